@@ -1,0 +1,119 @@
+#pragma once
+// Run-time description of a component class: its name (as scenes write it), how to make
+// one, its base class, the operations callable by name (scheduled calls, buttons, native
+// messages) and its execution order.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Component;
+
+class ComponentType {
+public:
+    using Factory = std::unique_ptr<Component> (*)();
+    using MethodFn = std::function<void(Component&)>;
+    using BoolMethodFn = std::function<void(Component&, bool)>;
+    using StringMethodFn = std::function<void(Component&, const std::string&)>;
+
+    ComponentType(std::string name, Factory factory, const ComponentType* base)
+        : name_(std::move(name)), factory_(factory), base_(base) {
+        if (base_ != nullptr) executionOrder_ = base_->executionOrder_;
+    }
+
+    const std::string& Name() const { return name_; }
+    const ComponentType* Base() const { return base_; }
+    bool IsA(const ComponentType& other) const {
+        for (const ComponentType* t = this; t != nullptr; t = t->base_)
+            if (t == &other) return true;
+        return false;
+    }
+    std::unique_ptr<Component> Create() const;
+    bool IsAbstract() const { return factory_ == nullptr; }
+
+    // Lower runs earlier within each phase of a frame (like script execution order).
+    int ExecutionOrder() const { return executionOrder_; }
+    ComponentType& SetExecutionOrder(int order) {
+        executionOrder_ = order;
+        return *this;
+    }
+
+    template <class T>
+    ComponentType& Method(const std::string& name, void (T::*fn)()) {
+        methods_[name] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+        return *this;
+    }
+    template <class T>
+    ComponentType& Method(const std::string& name, void (T::*fn)(bool)) {
+        boolMethods_[name] = [fn](Component& c, bool b) { (static_cast<T&>(c).*fn)(b); };
+        return *this;
+    }
+    template <class T>
+    ComponentType& Method(const std::string& name, void (T::*fn)(const std::string&)) {
+        stringMethods_[name] = [fn](Component& c, const std::string& s) { (static_cast<T&>(c).*fn)(s); };
+        return *this;
+    }
+    ComponentType& Method(const std::string& name, MethodFn fn) {
+        methods_[name] = std::move(fn);
+        return *this;
+    }
+
+    // Looked up through the base classes too; nullptr when the class has no such operation.
+    const MethodFn* FindMethod(std::string_view name) const;
+    const BoolMethodFn* FindBoolMethod(std::string_view name) const;
+    const StringMethodFn* FindStringMethod(std::string_view name) const;
+
+private:
+    std::string name_;
+    Factory factory_;
+    const ComponentType* base_;
+    int executionOrder_ = 0;
+    std::map<std::string, MethodFn, std::less<>> methods_;
+    std::map<std::string, BoolMethodFn, std::less<>> boolMethods_;
+    std::map<std::string, StringMethodFn, std::less<>> stringMethods_;
+};
+
+// Every component class scenes may name is registered once, by its module's RegisterTypes().
+class TypeRegistry {
+public:
+    static void Register(const ComponentType& type);
+    static const ComponentType* Find(std::string_view name);
+    template <class... T>
+    static void RegisterAll() {
+        (Register(T::StaticType()), ...);
+    }
+};
+
+}  // namespace engine
+
+// Inside a component class: MANSION_COMPONENT(GameManager, engine::Component)
+// In its .cpp, optionally: void GameManager::Describe(engine::ComponentType& t) { t.Method(...); }
+#define MANSION_COMPONENT(Class, BaseClass)                                                 \
+public:                                                                                     \
+    using Base = BaseClass;                                                                 \
+    static const ::engine::ComponentType& StaticType() {                                   \
+        static const ::engine::ComponentType& type = ::engine::detail::MakeType<Class>(#Class); \
+        return type;                                                                        \
+    }                                                                                       \
+    const ::engine::ComponentType& Type() const override { return StaticType(); }          \
+                                                                                            \
+private:
+
+namespace engine::detail {
+
+template <class T>
+concept Describable = requires(ComponentType& t) { T::Describe(t); };
+
+template <class T>
+const ComponentType& MakeType(const char* name) {
+    ComponentType::Factory factory = nullptr;
+    if constexpr (!std::is_abstract_v<T>) factory = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+    static ComponentType type(name, factory, &T::Base::StaticType());
+    if constexpr (Describable<T>) T::Describe(type);
+    return type;
+}
+
+}  // namespace engine::detail

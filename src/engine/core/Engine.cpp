@@ -1,0 +1,584 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/FieldJson.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Time.h"
+#include "engine/core/TimeState.h"
+
+namespace engine {
+
+int Application::targetFrameRate = -1;
+int Application::sleepTimeout = 0;
+bool Application::audioPause = false;
+Vec3 Application::gravity = Application::kDefaultGravity;
+bool Application::isFocused = true;
+
+namespace {
+
+template <class Fn>
+void ForEachInTree(GameObject& root, const Fn& fn) {
+    fn(root);
+    // Children may be reparented by callbacks; walk a snapshot.
+    std::vector<Transform*> children = root.transform().children();
+    for (Transform* c : children) ForEachInTree(c->gameObject(), fn);
+}
+
+}  // namespace
+
+Engine& Engine::Get() {
+    static Engine engine;
+    return engine;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame. This is the one place its order is written down:
+//
+//  1. clocks advance (game delta = real delta capped at kMaximumDeltaTime, times timeScale)
+//  2. FrameStart systems (main-thread messages, HTTP completions, input)
+//  3. Start pass
+//  4. fixed steps (0.02 s of game time each): FixedUpdate, then FixedStep systems (physics,
+//     trigger callbacks)
+//  5. Start pass (for objects made during the fixed steps)
+//  6. Update
+//  7. due scheduled calls and routine resumes
+//  8. AfterUpdate systems (tweens, animators, agents, particles)
+//  9. LateUpdate
+// 10. Render systems (the host draws)
+// 11. end-of-frame routine resumes
+// 12. deferred destroys (requested ones and timed ones that are due)
+// 13. a pending scene load
+// 14. FrameEnd systems (the preference store commits the frame)
+// ---------------------------------------------------------------------------------------------
+void Engine::Tick(double realDelta) {
+    TimeState& t = TimeState::Get();
+    realDelta = std::max(0.0, realDelta);
+    double gameDelta = std::min(realDelta, static_cast<double>(Time::kMaximumDeltaTime)) * t.timeScale;
+    ++t.frameCount;
+    t.unscaledDelta = static_cast<float>(realDelta);
+    t.unscaledTime += realDelta;
+    t.delta = static_cast<float>(gameDelta);
+    t.time += gameDelta;
+    Scheduler& scheduler = Scheduler::Get();
+    scheduler.BeginFrame(t.time, t.unscaledTime);
+
+    RunSystems(Phase::FrameStart);
+    StartPass();
+
+    fixedAccumulator_ += gameDelta;
+    constexpr double kFixed = Time::kFixedDeltaTime;
+    while (fixedAccumulator_ + 1e-9 >= kFixed) {
+        fixedAccumulator_ -= kFixed;
+        t.fixedTime += kFixed;
+        t.inFixedStep = true;
+        for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c != nullptr && c->live_ && c->started_) c->FixedUpdate();
+        }
+        RunSystems(Phase::FixedStep);
+        t.inFixedStep = false;
+    }
+
+    StartPass();
+    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Component* c = behaviours_[i];
+        if (c != nullptr && c->live_ && c->started_) c->Update();
+    }
+    scheduler.RunDue(t.time, t.unscaledTime);
+    RunSystems(Phase::AfterUpdate);
+    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+        Component* c = behaviours_[i];
+        if (c != nullptr && c->live_ && c->started_) c->LateUpdate();
+    }
+    RunSystems(Phase::Render);
+    scheduler.RunEndOfFrame();
+    ProcessDestroys();
+    if (scenePending_) {
+        scenePending_ = false;
+        std::string error;
+        if (!LoadSceneNow(pendingScene_, error)) Log::Error("Scene '" + pendingScene_ + "' failed to load: " + error);
+    }
+    RunSystems(Phase::FrameEnd);
+}
+
+Engine::SystemId Engine::AddSystem(Phase phase, std::string name, std::function<void()> run) {
+    SystemId id = nextSystem_++;
+    systems_.push_back({id, phase, std::move(name), std::move(run)});
+    return id;
+}
+
+void Engine::RemoveSystem(SystemId id) {
+    std::erase_if(systems_, [id](const System& s) { return s.id == id; });
+}
+
+void Engine::RunSystems(Phase phase) {
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        if (systems_[i].phase == phase) {
+            auto run = systems_[i].run;  // a system may remove itself
+            run();
+        }
+}
+
+// ---- component bookkeeping ----
+
+void Engine::RegisterComponent(Component& c) {
+    c.creation_ = nextCreation_++;
+    c.order_ = c.Type().ExecutionOrder();
+    pending_.push_back(&c);
+    GameObject& o = c.gameObject();
+    if (o.activeInHierarchy_ && !c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+        if (c.enabled_ && o.activeInHierarchy_ && !c.IsDestroyRequested()) SetLive(c, true);
+    }
+}
+
+void Engine::SetLive(Component& c, bool live) {
+    if (c.live_ == live) return;
+    c.live_ = live;
+    if (live) {
+        c.OnEnable();
+        if (!c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            startQueue_.emplace_back(&c);
+        }
+    } else {
+        c.OnDisable();
+        Scheduler::Get().StopRoutinesOf(c);
+    }
+}
+
+void Engine::MergePending() {
+    if (pending_.empty()) return;
+    auto less = [](const Component* a, const Component* b) {
+        return a->order_ != b->order_ ? a->order_ < b->order_ : a->creation_ < b->creation_;
+    };
+    std::erase(pending_, nullptr);
+    std::sort(pending_.begin(), pending_.end(), less);
+    std::size_t mid = behaviours_.size();
+    behaviours_.insert(behaviours_.end(), pending_.begin(), pending_.end());
+    std::inplace_merge(behaviours_.begin(), behaviours_.begin() + static_cast<std::ptrdiff_t>(mid),
+                       behaviours_.end(), less);
+    pending_.clear();
+}
+
+void Engine::StartPass() {
+    MergePending();
+    if (startQueue_.empty()) return;
+    std::vector<Ref<Component>> queue = std::move(startQueue_);
+    startQueue_.clear();
+    std::stable_sort(queue.begin(), queue.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+        const Component* ca = a.get();
+        const Component* cb = b.get();
+        if (ca == nullptr || cb == nullptr) return cb != nullptr && ca == nullptr ? false : false;
+        return ca->order_ != cb->order_ ? ca->order_ < cb->order_ : ca->creation_ < cb->creation_;
+    });
+    for (Ref<Component>& r : queue) {
+        Component* c = r.get();
+        if (c == nullptr) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->live_) continue;  // queued again when it next becomes live
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Engine::ApplyActivation(GameObject& o, bool parentActive) {
+    bool active = parentActive && o.activeSelf_;
+    bool changed = active != o.activeInHierarchy_;
+    o.activeInHierarchy_ = active;
+    if (changed && o.adopted_) {
+        // Snapshot: callbacks may add components.
+        std::vector<Component*> comps;
+        for (auto& c : o.components_) comps.push_back(c.get());
+        for (Component* c : comps) {
+            if (c->IsDestroyRequested() && active) continue;
+            if (active) {
+                if (!c->awoken_) {
+                    c->awoken_ = true;
+                    c->Awake();
+                }
+                if (c->enabled_ && o.activeInHierarchy_) SetLive(*c, true);
+            } else {
+                SetLive(*c, false);
+            }
+        }
+    }
+    std::vector<Transform*> children = o.transform().children();
+    for (Transform* child : children) ApplyActivation(child->gameObject(), o.activeInHierarchy_);
+}
+
+void Engine::OnActivationChanged(GameObject& root) {
+    Transform* p = root.transform().parent();
+    ApplyActivation(root, p == nullptr || p->gameObject().activeInHierarchy_);
+}
+
+void Engine::OnEnabledChanged(Component& c) {
+    GameObject& o = c.gameObject();
+    if (!o.adopted_) return;
+    SetLive(c, c.enabled_ && o.activeInHierarchy_ && c.awoken_);
+}
+
+// ---- objects ----
+
+void Engine::AdoptTree(GameObject& o, SceneSlot slot) {
+    o.scene_ = slot;
+    if (!o.adopted_) {
+        o.adopted_ = true;
+        for (auto& c : o.components_) {
+            c->creation_ = nextCreation_++;
+            c->order_ = c->Type().ExecutionOrder();
+            pending_.push_back(c.get());
+        }
+    }
+    for (Transform* child : o.transform().children()) AdoptTree(child->gameObject(), slot);
+}
+
+GameObject* ObjectTree::Add(std::string name, GameObject* parent) {
+    objects.push_back(std::make_unique<GameObject>(std::move(name)));
+    GameObject* o = objects.back().get();
+    if (parent != nullptr) o->transform().SetParent(&parent->transform(), false);
+    return o;
+}
+
+GameObject* Engine::Place(ObjectTree tree, Transform* parent) {
+    GameObject* raw = tree.root();
+    for (auto& o : tree.objects) objects_.push_back(std::move(o));
+    if (parent != nullptr) raw->transform().SetParent(parent, false);
+    return raw;
+}
+
+GameObject* Engine::Adopt(ObjectTree tree, SceneSlot slot, Transform* parent, bool wake) {
+    if (tree.root() == nullptr) return nullptr;
+    GameObject* raw = Place(std::move(tree), parent);
+    if (parent != nullptr) slot = parent->gameObject().scene_;
+    if (slot == SceneSlot::Template) slot = SceneSlot::Active;
+    AdoptTree(*raw, slot);
+    if (wake) Wake(*raw);
+    return raw;
+}
+
+void Engine::Wake(GameObject& root) {
+    Transform* p = root.transform().parent();
+    ApplyActivation(root, p == nullptr || p->gameObject().activeInHierarchy_);
+}
+
+GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+    ObjectTree tree;
+    tree.Add(std::move(name), nullptr);
+    return Adopt(std::move(tree), SceneSlot::Active, parent, true);
+}
+
+namespace {
+
+// Clones encode references as handles; those inside the copied tree are remapped on decode.
+class CloneCodec final : public RefCodec {
+public:
+    std::unordered_map<const Object*, Object*> map;
+    std::vector<std::shared_ptr<Asset>> assets;
+
+    nlohmann::json EncodeRef(const Object* target) override {
+        if (target == nullptr) return nullptr;
+        return nlohmann::json::array({target->handle().index, target->handle().generation});
+    }
+    bool DecodeRef(const nlohmann::json& value, const ComponentType*, Object*& out, std::string&) override {
+        if (value.is_null()) {
+            out = nullptr;
+            return true;
+        }
+        Object* o = Object::Resolve({value[0].get<std::uint32_t>(), value[1].get<std::uint32_t>()});
+        auto it = map.find(o);
+        out = it != map.end() ? it->second : o;
+        return true;
+    }
+    nlohmann::json EncodeAsset(const Asset* asset) override {
+        if (asset == nullptr) return nullptr;
+        for (std::size_t i = 0; i < assets.size(); ++i)
+            if (assets[i].get() == asset) return i;
+        return nullptr;
+    }
+    bool DecodeAsset(const nlohmann::json& value, const AssetType&, std::shared_ptr<Asset>& out,
+                     std::string&) override {
+        out = value.is_null() ? nullptr : assets.at(value.get<std::size_t>());
+        return true;
+    }
+};
+
+class AssetCollector final : public FieldVisitor {
+public:
+    std::vector<std::shared_ptr<Asset>>& out;
+    explicit AssetCollector(std::vector<std::shared_ptr<Asset>>& o) : out(o) {}
+    void Visit(std::string_view, bool&, FieldKind) override {}
+    void Visit(std::string_view, int&, FieldKind) override {}
+    void Visit(std::string_view, std::int64_t&, FieldKind) override {}
+    void Visit(std::string_view, float&, FieldKind) override {}
+    void Visit(std::string_view, double&, FieldKind) override {}
+    void Visit(std::string_view, std::string&, FieldKind) override {}
+    void Visit(std::string_view, Vec2&, FieldKind) override {}
+    void Visit(std::string_view, Vec3&, FieldKind) override {}
+    void Visit(std::string_view, Quat&, FieldKind) override {}
+    void Visit(std::string_view, Color&, FieldKind) override {}
+    void VisitEnum(std::string_view, int&, std::span<const char* const>, FieldKind) override {}
+    void VisitRef(std::string_view, RefBase&, const ComponentType*, FieldKind) override {}
+    void VisitAsset(std::string_view, AssetRefBase& ref, const AssetType&, FieldKind k) override {
+        if (k == FieldKind::Serialized && ref.GetAsset()) out.push_back(ref.GetAsset());
+    }
+    void VisitRecord(std::string_view, void* r, void (*fields)(void*, FieldVisitor&), FieldKind k) override {
+        if (k == FieldKind::Serialized) fields(r, *this);
+    }
+    void VisitList(std::string_view, ListAdapter& list, FieldKind k) override {
+        if (k == FieldKind::Serialized)
+            for (std::size_t i = 0; i < list.Size(); ++i) list.VisitElement(i, *this, k);
+    }
+};
+
+}  // namespace
+
+ObjectTree Engine::CloneDetached(const GameObject& original) {
+    CloneCodec codec;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    ObjectTree tree;
+
+    std::function<GameObject*(const GameObject&, Transform*)> copy = [&](const GameObject& src,
+                                                                         Transform* parent) -> GameObject* {
+        GameObject* dst = tree.Add(src.name(), nullptr);
+        dst->tag_ = src.tag_;
+        dst->layer_ = src.layer_;
+        dst->activeSelf_ = src.activeSelf_;
+        GameObject* d = dst;
+        codec.map[&src] = d;
+        for (auto& c : src.components_) {
+            Component* made = nullptr;
+            if (c.get() == src.transform_) {
+                made = d->transform_;
+            } else {
+                std::unique_ptr<Component> nc = c->Type().Create();
+                nc->gameObject_ = d;
+                made = nc.get();
+                d->components_.push_back(std::move(nc));
+            }
+            codec.map[c.get()] = made;
+            pairs.emplace_back(c.get(), made);
+        }
+        if (parent != nullptr) {
+            d->transform_->parent_ = parent;
+            parent->children_.push_back(d->transform_);
+        }
+        for (Transform* child : src.transform_->children_) copy(child->gameObject(), d->transform_);
+        return d;
+    };
+    copy(original, nullptr);
+
+    for (auto [src, dst] : pairs) {
+        AssetCollector collect(codec.assets);
+        const_cast<Component*>(src)->Fields(collect);
+    }
+    for (auto [src, dst] : pairs) {
+        nlohmann::json j = nlohmann::json::object();
+        JsonFieldWriter writer(j, codec, false);
+        const_cast<Component*>(src)->Fields(writer);
+        std::string error;
+        if (!JsonFieldReader::Read(j, codec, src->gameObject().Path(), [dst](FieldVisitor& v) { dst->Fields(v); },
+                                   error))
+            Log::Error("Copying " + src->Type().Name() + " failed: " + error);
+    }
+    return tree;
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+    Vec3 pos = original.transform().position();
+    Quat rot = original.transform().rotation();
+    GameObject* raw = Place(CloneDetached(original), parent);
+    if (parent != nullptr && worldPositionStays) {
+        raw->transform_->SetPosition(pos);
+        raw->transform_->SetRotation(rot);
+    }
+    SceneSlot slot = parent != nullptr ? parent->gameObject().scene_ : SceneSlot::Active;
+    AdoptTree(*raw, slot == SceneSlot::Template ? SceneSlot::Active : slot);
+    Wake(*raw);
+    return raw;
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
+    GameObject* raw = Place(CloneDetached(original), parent);
+    raw->transform_->SetPosition(position);
+    raw->transform_->SetRotation(rotation);
+    SceneSlot slot = parent != nullptr ? parent->gameObject().scene_ : SceneSlot::Active;
+    AdoptTree(*raw, slot == SceneSlot::Template ? SceneSlot::Active : slot);
+    Wake(*raw);
+    return raw;
+}
+
+void Engine::Destroy(GameObject* object, float delaySeconds) {
+    if (object == nullptr) return;
+    if (delaySeconds > 0) {
+        delayed_.push_back({TimeState::Get().time + delaySeconds, RefBase(object)});
+        return;
+    }
+    if (object->destroyRequested_) return;
+    object->destroyRequested_ = true;
+    doomed_.emplace_back(object);
+}
+
+void Engine::Destroy(Component* component, float delaySeconds) {
+    if (component == nullptr) return;
+    if (component->Type().IsA(Transform::StaticType())) {
+        Log::Error("Destroying a Transform is not allowed; destroy its GameObject instead");
+        return;
+    }
+    if (delaySeconds > 0) {
+        delayed_.push_back({TimeState::Get().time + delaySeconds, RefBase(component)});
+        return;
+    }
+    if (component->destroyRequested_) return;
+    component->destroyRequested_ = true;
+    doomed_.emplace_back(component);
+}
+
+void Engine::DestroyImmediate(GameObject* object) {
+    if (object != nullptr) DestroyNow(*object);
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+    if (object == nullptr) return;
+    GameObject* root = &object->transform().root().gameObject();
+    if (root != object) Log::Warning("DontDestroyOnLoad only works for root objects; keeping its root '" + root->name() + "'");
+    ForEachInTree(*root, [](GameObject& o) { o.scene_ = SceneSlot::Persistent; });
+}
+
+void Engine::ProcessDestroys() {
+    double now = TimeState::Get().time;
+    for (std::size_t i = 0; i < delayed_.size();) {
+        if (delayed_[i].due <= now + 1e-6) {
+            Object* o = delayed_[i].target.GetObject();
+            delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (auto* go = dynamic_cast<GameObject*>(o)) Destroy(go);
+            else if (auto* c = dynamic_cast<Component*>(o)) Destroy(c);
+        } else {
+            ++i;
+        }
+    }
+    // OnDestroy may destroy more; keep going until the list settles.
+    while (!doomed_.empty()) {
+        std::vector<RefBase> doomed = std::move(doomed_);
+        doomed_.clear();
+        for (RefBase& r : doomed) {
+            Object* o = r.GetObject();
+            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(*go);
+            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(*c);
+        }
+    }
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    GameObject& o = c.gameObject();
+    if (c.live_) SetLive(c, false);
+    if (c.awoken_) c.OnDestroy();
+    Scheduler::Get().Forget(c);
+    std::replace(behaviours_.begin(), behaviours_.end(), &c, static_cast<Component*>(nullptr));
+    std::replace(pending_.begin(), pending_.end(), &c, static_cast<Component*>(nullptr));
+    std::erase(behaviours_, nullptr);
+    std::erase_if(o.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void Engine::DestroyNow(GameObject& root) {
+    std::vector<GameObject*> tree;
+    ForEachInTree(root, [&tree](GameObject& o) { tree.push_back(&o); });
+    for (GameObject* o : tree) {
+        o->destroyRequested_ = true;
+        for (auto& c : o->components_)
+            if (c->live_) SetLive(*c, false);
+    }
+    for (GameObject* o : tree)
+        for (auto& c : o->components_) {
+            c->destroyRequested_ = true;
+            if (c->awoken_) {
+                c->awoken_ = false;
+                c->OnDestroy();
+            }
+            Scheduler::Get().Forget(*c);
+        }
+    std::unordered_map<const Component*, bool> dead;
+    for (GameObject* o : tree)
+        for (auto& c : o->components_) dead[c.get()] = true;
+    auto isDead = [&dead](Component* c) { return c == nullptr || dead.contains(c); };
+    std::erase_if(behaviours_, isDead);
+    std::erase_if(pending_, isDead);
+    if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
+    root.transform().parent_ = nullptr;
+    std::unordered_map<const GameObject*, bool> gone;
+    for (GameObject* o : tree) gone[o] = true;
+    // Unlink the tree so that no object reaches a freed one while it is deleted.
+    for (GameObject* o : tree) o->transform().children_.clear();
+    std::erase_if(objects_, [&gone](const std::unique_ptr<GameObject>& p) { return gone.contains(p.get()); });
+}
+
+void Engine::UnloadActiveScene() {
+    std::vector<GameObject*> roots = Roots(SceneSlot::Active);
+    for (GameObject* r : roots) DestroyNow(*r);
+}
+
+void Engine::LoadScene(std::string name) {
+    pendingScene_ = std::move(name);
+    scenePending_ = true;
+}
+
+bool Engine::LoadSceneNow(const std::string& name, std::string& error) {
+    if (!sceneLoader_) {
+        error = "no scene loader is installed";
+        return false;
+    }
+    UnloadActiveScene();
+    activeScene_ = name;
+    return sceneLoader_(name, error);
+}
+
+GameObject* Engine::Find(std::string_view nameOrPath) const {
+    bool isPath = nameOrPath.find('/') != std::string_view::npos;
+    for (auto& o : objects_) {
+        if (!o->activeInHierarchy_ || o->destroyRequested_) continue;
+        if (isPath ? o->Path() == nameOrPath : o->name_ == nameOrPath) return o.get();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::Roots(SceneSlot slot) const {
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (o->scene_ == slot && o->transform().parent() == nullptr) roots.push_back(o.get());
+    return roots;
+}
+
+void Engine::SendApplicationPause(bool paused) {
+    Application::isFocused = !paused;
+    std::vector<Ref<Component>> live;
+    for (Component* c : behaviours_)
+        if (c != nullptr && c->live_) live.emplace_back(c);
+    for (auto& r : live)
+        if (Component* c = r.get()) c->OnApplicationPause(paused);
+}
+
+void Engine::Reset() {
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (o->transform().parent() == nullptr) roots.push_back(o.get());
+    for (GameObject* r : roots) DestroyNow(*r);
+    objects_.clear();
+    behaviours_.clear();
+    pending_.clear();
+    startQueue_.clear();
+    systems_.clear();
+    delayed_.clear();
+    doomed_.clear();
+    scenePending_ = false;
+    activeScene_.clear();
+    sceneLoader_ = nullptr;
+    fixedAccumulator_ = 0;
+    Scheduler::Get().Clear();
+    Time::Reset();
+}
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+#pragma once
+// The engine: owns the objects of the scenes, runs the frame, defers destruction and scene
+// loads. One per process, on the main thread.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// Points in the frame where engine modules (physics, tweens, animators, the host) plug in.
+enum class Phase : std::uint8_t {
+    FrameStart,   // after the clocks advance: main-thread messages, finished HTTP requests, input
+    FixedStep,    // after each round of FixedUpdate: the physics step and trigger callbacks
+    AfterUpdate,  // after Update and the routine phase: tweens, animators, agents, particles
+    Render,       // after LateUpdate: the host draws
+    FrameEnd,     // after deferred destroys and scene loads: the preference store commits
+};
+
+// Process-wide settings that a scene reload does not restore.
+struct Application {
+    static constexpr int kNeverSleep = -1;
+    static constexpr Vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
+    static int targetFrameRate;   // -1: the platform default
+    static int sleepTimeout;      // kNeverSleep keeps the screen awake
+    static bool audioPause;       // true pauses all audio
+    static Vec3 gravity;          // [Units: m/s²]
+    static bool isFocused;
+};
+
+// A detached object tree, not in any scene: what loaders build and templates keep.
+// objects[0] is the root; parent links are set, ownership is flat.
+struct ObjectTree {
+    std::vector<std::unique_ptr<GameObject>> objects;
+    GameObject* root() const { return objects.empty() ? nullptr : objects.front().get(); }
+    GameObject* Add(std::string name, GameObject* parent);
+};
+
+class Engine {
+public:
+    static Engine& Get();
+
+    // One frame. `realDelta` is the real time since the last frame [seconds].
+    void Tick(double realDelta);
+
+    using SystemId = std::uint64_t;
+    SystemId AddSystem(Phase phase, std::string name, std::function<void()> run);
+    void RemoveSystem(SystemId id);
+
+    // Objects. New objects are woken at once when active.
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Takes a detached tree (made by a loader) into `slot`; wake = false leaves waking to the
+    // caller, so a scene can wake all of its objects before any of them starts.
+    GameObject* Adopt(ObjectTree tree, SceneSlot slot, Transform* parent = nullptr, bool wake = true);
+    void Wake(GameObject& root);
+
+    // A copy of `original` (a live object or a template); references inside the copied
+    // hierarchy point into the copy. worldPositionStays=false keeps the original's local placement
+    // under the new parent.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+    GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    // A detached copy, not yet in any scene (templates are built this way).
+    ObjectTree CloneDetached(const GameObject& original);
+
+    void Destroy(GameObject* object, float delaySeconds = 0);
+    void Destroy(Component* component, float delaySeconds = 0);
+    void DestroyImmediate(GameObject* object);
+    void DontDestroyOnLoad(GameObject* object);
+
+    // Deferred to the end of the frame; the loader builds the named scene's objects.
+    void LoadScene(std::string name);
+    using SceneLoader = std::function<bool(const std::string& name, std::string& error)>;
+    void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
+    // Immediately: unloads the active scene and loads `name` (hosts use it for the first scene).
+    bool LoadSceneNow(const std::string& name, std::string& error);
+    const std::string& activeSceneName() const { return activeScene_; }
+
+    GameObject* Find(std::string_view nameOrPath) const;  // active objects only
+    std::vector<GameObject*> Roots(SceneSlot slot) const;
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_)
+            if (includeInactive || o->activeInHierarchy())
+                if (T* c = o->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_)
+            if (includeInactive || o->activeInHierarchy())
+                for (T* c : o->GetComponents<T>()) out.push_back(c);
+        return out;
+    }
+
+    void SendApplicationPause(bool paused);
+
+    // Drops every object, routine, scheduled call and system; resets the clocks (tests, hosts).
+    void Reset();
+
+    // Component bookkeeping, called by GameObject and Component.
+    void OnActivationChanged(GameObject& root);
+    void OnEnabledChanged(Component& c);
+    void RegisterComponent(Component& c);
+
+private:
+    Engine() = default;
+    struct System {
+        SystemId id;
+        Phase phase;
+        std::string name;
+        std::function<void()> run;
+    };
+    void RunSystems(Phase phase);
+    void StartPass();
+    void MergePending();
+    void SetLive(Component& c, bool live);
+    void ApplyActivation(GameObject& o, bool parentActive);
+    void ProcessDestroys();
+    void DestroyNow(GameObject& root);
+    void DestroyComponentNow(Component& c);
+    void UnloadActiveScene();
+    void AdoptTree(GameObject& o, SceneSlot slot);
+    GameObject* Place(ObjectTree tree, Transform* parent);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> behaviours_;  // sorted by (execution order, creation)
+    std::vector<Component*> pending_;     // added since the last Start pass
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<System> systems_;
+    SystemId nextSystem_ = 1;
+    std::uint64_t nextCreation_ = 1;
+
+    struct DelayedDestroy {
+        double due;
+        RefBase target;
+    };
+    std::vector<DelayedDestroy> delayed_;
+    std::vector<RefBase> doomed_;
+
+    std::string pendingScene_;
+    bool scenePending_ = false;
+    std::string activeScene_;
+    SceneLoader sceneLoader_;
+    double fixedAccumulator_ = 0;
+};
+
+// Short forms used by game code.
+inline GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr) {
+    return Engine::Get().Instantiate(original, parent);
+}
+inline GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr) {
+    return Engine::Get().Instantiate(original, position, rotation, parent);
+}
+inline void Destroy(GameObject* o, float delay = 0) { Engine::Get().Destroy(o, delay); }
+inline void Destroy(Component* c, float delay = 0) { Engine::Get().Destroy(c, delay); }
+
+}  // namespace engine

@@ -1,0 +1,326 @@
+#include "engine/core/FieldJson.h"
+
+#include <cmath>
+
+#include "engine/core/Asset.h"
+#include "engine/core/ComponentType.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+json RefCodec::EncodeAsset(const Asset* asset) { return asset != nullptr ? json(asset->name()) : json(nullptr); }
+
+bool RefCodec::DecodeAsset(const json& value, const AssetType& type, std::shared_ptr<Asset>& out,
+                           std::string& error) {
+    if (value.is_null()) {
+        out.reset();
+        return true;
+    }
+    error = "a " + type.name + " asset, but this file kind cannot load assets";
+    return false;
+}
+
+// ---- writer ----
+
+JsonFieldWriter::JsonFieldWriter(json& out, RefCodec& codec, bool includeState)
+    : codec_(codec), includeState_(includeState) {
+    if (!out.is_object() && !out.is_array()) out = json::object();
+    stack_.push_back(&out);
+}
+
+void JsonFieldWriter::Put(std::string_view name, json value, FieldKind k) {
+    if (Skip(k)) return;
+    json& top = *stack_.back();
+    if (name.empty() && top.is_array()) top.push_back(std::move(value));
+    else top[std::string(name)] = std::move(value);
+}
+
+static json FloatJson(double v) {
+    // JSON has no infinities; the idle-timer marker is the largest finite float anyway.
+    if (!std::isfinite(v)) return v > 0 ? json(3.4028235e38) : v < 0 ? json(-3.4028235e38) : json(nullptr);
+    return json(v);
+}
+
+void JsonFieldWriter::Visit(std::string_view name, float& v, FieldKind k) { Put(name, FloatJson(v), k); }
+void JsonFieldWriter::Visit(std::string_view name, double& v, FieldKind k) { Put(name, FloatJson(v), k); }
+void JsonFieldWriter::Visit(std::string_view name, Vec2& v, FieldKind k) { Put(name, json::array({v.x, v.y}), k); }
+void JsonFieldWriter::Visit(std::string_view name, Vec3& v, FieldKind k) {
+    Put(name, json::array({v.x, v.y, v.z}), k);
+}
+void JsonFieldWriter::Visit(std::string_view name, Quat& v, FieldKind k) {
+    Put(name, json::array({v.x, v.y, v.z, v.w}), k);
+}
+void JsonFieldWriter::Visit(std::string_view name, Color& v, FieldKind k) { Put(name, v.ToHex(), k); }
+
+void JsonFieldWriter::VisitEnum(std::string_view name, int& v, std::span<const char* const> names, FieldKind k) {
+    if (v >= 0 && static_cast<std::size_t>(v) < names.size()) Put(name, names[static_cast<std::size_t>(v)], k);
+    else Put(name, v, k);
+}
+
+void JsonFieldWriter::VisitRef(std::string_view name, RefBase& ref, const ComponentType*, FieldKind k) {
+    if (Skip(k)) return;
+    Put(name, codec_.EncodeRef(ref.GetObject()), k);
+}
+
+void JsonFieldWriter::VisitAsset(std::string_view name, AssetRefBase& ref, const AssetType&, FieldKind k) {
+    if (Skip(k)) return;
+    Put(name, codec_.EncodeAsset(ref.GetAsset().get()), k);
+}
+
+void JsonFieldWriter::VisitRecord(std::string_view name, void* record, void (*fields)(void*, FieldVisitor&),
+                                  FieldKind k) {
+    if (Skip(k)) return;
+    json obj = json::object();
+    stack_.push_back(&obj);
+    // Fields of a state record are all state.
+    bool saved = includeState_;
+    fields(record, *this);
+    includeState_ = saved;
+    stack_.pop_back();
+    Put(name, std::move(obj), k);
+}
+
+void JsonFieldWriter::VisitList(std::string_view name, ListAdapter& list, FieldKind k) {
+    if (Skip(k)) return;
+    json arr = json::array();
+    stack_.push_back(&arr);
+    for (std::size_t i = 0; i < list.Size(); ++i) list.VisitElement(i, *this, FieldKind::Serialized);
+    stack_.pop_back();
+    Put(name, std::move(arr), k);
+}
+
+// ---- reader ----
+
+JsonFieldReader::JsonFieldReader(const json& in, RefCodec& codec, std::string path) : codec_(codec) {
+    stack_.push_back({&in, std::move(path), {}});
+    if (!in.is_object()) Fail(stack_.back().path, "an object of fields", &in);
+}
+
+bool JsonFieldReader::Read(const json& in, RefCodec& codec, const std::string& path,
+                           const std::function<void(FieldVisitor&)>& fields, std::string& error) {
+    JsonFieldReader reader(in, codec, path);
+    if (reader.ok()) fields(reader);
+    if (reader.ok()) reader.Finish();
+    error = reader.error();
+    return reader.ok();
+}
+
+static std::string Describe(const json* v) {
+    if (v == nullptr) return "nothing";
+    switch (v->type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a bool";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a number";
+        case json::value_t::string: return "the string " + v->dump();
+        case json::value_t::array: return "an array";
+        case json::value_t::object: return "an object";
+        default: return "a value";
+    }
+}
+
+bool JsonFieldReader::Fail(const std::string& path, const std::string& expected, const json* got) {
+    if (error_.empty()) error_ = path + ": expected " + expected + (got != nullptr ? ", got " + Describe(got) : "");
+    return false;
+}
+
+const json* JsonFieldReader::Find(std::string_view name, FieldKind k, std::string& path) {
+    if (!ok()) return nullptr;
+    Frame& f = stack_.back();
+    if (name.empty()) {
+        path = f.path;
+        return f.node;
+    }
+    path = f.path + "/" + std::string(name);
+    if (!f.node->is_object()) return nullptr;
+    auto it = f.node->find(std::string(name));
+    if (it == f.node->end()) return nullptr;
+    f.claimed.insert(std::string(name));
+    if (k == FieldKind::State) {
+        Fail(path, "no value here (\"" + std::string(name) + "\" is run-time state, not a scene field)");
+        return nullptr;
+    }
+    return &*it;
+}
+
+void JsonFieldReader::CheckUnclaimed(const Frame& f) {
+    if (!ok() || !f.node->is_object()) return;
+    for (auto it = f.node->begin(); it != f.node->end(); ++it)
+        if (!f.claimed.contains(it.key())) {
+            Fail(f.path + "/" + it.key(), "a known field (there is no field \"" + it.key() + "\")");
+            return;
+        }
+}
+
+void JsonFieldReader::Finish() { CheckUnclaimed(stack_.front()); }
+
+void JsonFieldReader::Visit(std::string_view name, bool& v, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        if (j->is_boolean()) v = j->get<bool>();
+        else Fail(p, "true or false", j);
+    }
+}
+
+void JsonFieldReader::Visit(std::string_view name, int& v, FieldKind k) {
+    std::int64_t wide = v;
+    Visit(name, wide, k);
+    if (!ok()) return;
+    if (wide < INT32_MIN || wide > INT32_MAX) {
+        std::string p;
+        Fail(stack_.back().path + (name.empty() ? "" : "/" + std::string(name)), "a 32-bit integer");
+        return;
+    }
+    v = static_cast<int>(wide);
+}
+
+void JsonFieldReader::Visit(std::string_view name, std::int64_t& v, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        if (j->is_number_integer()) v = j->get<std::int64_t>();
+        else if (j->is_number_float() && std::floor(j->get<double>()) == j->get<double>() &&
+                 std::fabs(j->get<double>()) < 9e15)
+            v = static_cast<std::int64_t>(j->get<double>());
+        else Fail(p, "an integer", j);
+    }
+}
+
+void JsonFieldReader::Visit(std::string_view name, float& v, FieldKind k) {
+    double d = v;
+    Visit(name, d, k);
+    v = static_cast<float>(d);
+}
+
+void JsonFieldReader::Visit(std::string_view name, double& v, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        if (j->is_number()) v = j->get<double>();
+        else Fail(p, "a number", j);
+    }
+}
+
+void JsonFieldReader::Visit(std::string_view name, std::string& v, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        if (j->is_string()) v = j->get<std::string>();
+        else Fail(p, "a string", j);
+    }
+}
+
+static bool Numbers(const json& j, std::size_t n, float* out) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+void JsonFieldReader::Visit(std::string_view name, Vec2& v, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        float f[2];
+        if (Numbers(*j, 2, f)) v = {f[0], f[1]};
+        else Fail(p, "[x, y]", j);
+    }
+}
+
+void JsonFieldReader::Visit(std::string_view name, Vec3& v, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        float f[3];
+        if (Numbers(*j, 3, f)) v = {f[0], f[1], f[2]};
+        else Fail(p, "[x, y, z]", j);
+    }
+}
+
+void JsonFieldReader::Visit(std::string_view name, Quat& v, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        float f[4];
+        if (Numbers(*j, 3, f)) v = Quat::Euler(f[0], f[1], f[2]);  // Euler angles in degrees
+        else if (Numbers(*j, 4, f)) v = Quat(f[0], f[1], f[2], f[3]).Normalized();
+        else Fail(p, "Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w]", j);
+    }
+}
+
+void JsonFieldReader::Visit(std::string_view name, Color& v, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        float f[4];
+        if (j->is_string() && Color::FromHex(j->get<std::string>(), v)) return;
+        if (Numbers(*j, 4, f)) v = {f[0], f[1], f[2], f[3]};
+        else if (Numbers(*j, 3, f)) v = {f[0], f[1], f[2], 1};
+        else Fail(p, "a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]", j);
+    }
+}
+
+void JsonFieldReader::VisitEnum(std::string_view name, int& v, std::span<const char* const> names, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        if (j->is_string())
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (*j == names[i]) {
+                    v = static_cast<int>(i);
+                    return;
+                }
+        std::string choices;
+        for (const char* n : names) choices += std::string(choices.empty() ? "" : ", ") + "\"" + n + "\"";
+        Fail(p, "one of " + choices, j);
+    }
+}
+
+void JsonFieldReader::VisitRef(std::string_view name, RefBase& ref, const ComponentType* type, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        Object* target = nullptr;
+        std::string why;
+        if (codec_.DecodeRef(*j, type, target, why)) ref.SetObject(target);
+        else Fail(p, why, j);
+    }
+}
+
+void JsonFieldReader::VisitAsset(std::string_view name, AssetRefBase& ref, const AssetType& type, FieldKind k) {
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        std::shared_ptr<Asset> asset;
+        std::string why;
+        if (codec_.DecodeAsset(*j, type, asset, why)) ref.SetAsset(std::move(asset));
+        else Fail(p, why, j);
+    }
+}
+
+void JsonFieldReader::VisitRecord(std::string_view name, void* record, void (*fields)(void*, FieldVisitor&),
+                                  FieldKind k) {
+    std::string p;
+    const json* j = Find(name, k, p);
+    if (j == nullptr) return;
+    if (!j->is_object()) {
+        Fail(p, "an object", j);
+        return;
+    }
+    stack_.push_back({j, p, {}});
+    fields(record, *this);
+    CheckUnclaimed(stack_.back());
+    stack_.pop_back();
+}
+
+void JsonFieldReader::VisitList(std::string_view name, ListAdapter& list, FieldKind k) {
+    std::string p;
+    const json* j = Find(name, k, p);
+    if (j == nullptr) return;
+    if (!j->is_array()) {
+        Fail(p, "an array", j);
+        return;
+    }
+    list.Resize(j->size());
+    for (std::size_t i = 0; i < j->size() && ok(); ++i) {
+        stack_.push_back({&(*j)[i], p + "/" + std::to_string(i), {}});
+        list.VisitElement(i, *this, FieldKind::Serialized);
+        stack_.pop_back();
+    }
+}
+
+}  // namespace engine

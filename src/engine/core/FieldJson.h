@@ -1,0 +1,102 @@
+#pragma once
+// JSON forms of the field description: the writer serves --dump-scene and cloning, the
+// reader serves scene, template and asset loading and cloning. References and assets are
+// encoded by a codec, so a scene file writes paths while a clone writes identities.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Fields.h"
+
+namespace engine {
+
+class RefCodec {
+public:
+    virtual ~RefCodec() = default;
+    virtual nlohmann::json EncodeRef(const Object* target) = 0;
+    // Sets `out` (nullptr for a null reference) or explains in `error` what was expected.
+    virtual bool DecodeRef(const nlohmann::json& value, const ComponentType* type, Object*& out,
+                           std::string& error) = 0;
+    virtual nlohmann::json EncodeAsset(const Asset* asset);
+    virtual bool DecodeAsset(const nlohmann::json& value, const AssetType& type, std::shared_ptr<Asset>& out,
+                             std::string& error);
+};
+
+class JsonFieldWriter final : public FieldVisitor {
+public:
+    JsonFieldWriter(nlohmann::json& out, RefCodec& codec, bool includeState);
+
+    void Visit(std::string_view name, bool& v, FieldKind k) override { Put(name, v, k); }
+    void Visit(std::string_view name, int& v, FieldKind k) override { Put(name, v, k); }
+    void Visit(std::string_view name, std::int64_t& v, FieldKind k) override { Put(name, v, k); }
+    void Visit(std::string_view name, float& v, FieldKind k) override;
+    void Visit(std::string_view name, double& v, FieldKind k) override;
+    void Visit(std::string_view name, std::string& v, FieldKind k) override { Put(name, v, k); }
+    void Visit(std::string_view name, Vec2& v, FieldKind k) override;
+    void Visit(std::string_view name, Vec3& v, FieldKind k) override;
+    void Visit(std::string_view name, Quat& v, FieldKind k) override;
+    void Visit(std::string_view name, Color& v, FieldKind k) override;
+    void VisitEnum(std::string_view name, int& v, std::span<const char* const> names, FieldKind k) override;
+    void VisitRef(std::string_view name, RefBase& ref, const ComponentType* type, FieldKind k) override;
+    void VisitAsset(std::string_view name, AssetRefBase& ref, const AssetType& type, FieldKind k) override;
+    void VisitRecord(std::string_view name, void* record, void (*fields)(void*, FieldVisitor&),
+                     FieldKind k) override;
+    void VisitList(std::string_view name, ListAdapter& list, FieldKind k) override;
+
+private:
+    bool Skip(FieldKind k) const { return k == FieldKind::State && !includeState_; }
+    void Put(std::string_view name, nlohmann::json value, FieldKind k);
+    std::vector<nlohmann::json*> stack_;
+    RefCodec& codec_;
+    bool includeState_;
+};
+
+class JsonFieldReader final : public FieldVisitor {
+public:
+    // `path` names the value in error messages: "scenes/level.json: /objects/3/components/0".
+    JsonFieldReader(const nlohmann::json& in, RefCodec& codec, std::string path);
+
+    // Reads `fields` from the object; fails on unknown keys and run-time state keys.
+    static bool Read(const nlohmann::json& in, RefCodec& codec, const std::string& path,
+                     const std::function<void(FieldVisitor&)>& fields, std::string& error);
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    void Finish();  // checks the top-level object for keys no field claimed
+
+    void Visit(std::string_view name, bool& v, FieldKind k) override;
+    void Visit(std::string_view name, int& v, FieldKind k) override;
+    void Visit(std::string_view name, std::int64_t& v, FieldKind k) override;
+    void Visit(std::string_view name, float& v, FieldKind k) override;
+    void Visit(std::string_view name, double& v, FieldKind k) override;
+    void Visit(std::string_view name, std::string& v, FieldKind k) override;
+    void Visit(std::string_view name, Vec2& v, FieldKind k) override;
+    void Visit(std::string_view name, Vec3& v, FieldKind k) override;
+    void Visit(std::string_view name, Quat& v, FieldKind k) override;
+    void Visit(std::string_view name, Color& v, FieldKind k) override;
+    void VisitEnum(std::string_view name, int& v, std::span<const char* const> names, FieldKind k) override;
+    void VisitRef(std::string_view name, RefBase& ref, const ComponentType* type, FieldKind k) override;
+    void VisitAsset(std::string_view name, AssetRefBase& ref, const AssetType& type, FieldKind k) override;
+    void VisitRecord(std::string_view name, void* record, void (*fields)(void*, FieldVisitor&),
+                     FieldKind k) override;
+    void VisitList(std::string_view name, ListAdapter& list, FieldKind k) override;
+
+private:
+    struct Frame {
+        const nlohmann::json* node;
+        std::string path;
+        std::unordered_set<std::string> claimed;
+    };
+    // The JSON value for `name` in the current frame (the frame's node itself when name is
+    // empty, as for list elements); nullptr when absent or skipped.
+    const nlohmann::json* Find(std::string_view name, FieldKind k, std::string& path);
+    bool Fail(const std::string& path, const std::string& expected, const nlohmann::json* got = nullptr);
+    void CheckUnclaimed(const Frame& f);
+    std::vector<Frame> stack_;
+    RefCodec& codec_;
+    std::string error_;
+};
+
+}  // namespace engine

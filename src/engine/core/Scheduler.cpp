@@ -1,0 +1,250 @@
+#include "engine/core/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+namespace {
+// A wait of t seconds is due once the clock is within this of start + t (clocks are doubles
+// summed from float deltas).
+constexpr double kEpsilon = 1e-6;
+}  // namespace
+
+Scheduler& Scheduler::Get() {
+    static Scheduler scheduler;
+    return scheduler;
+}
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Exception(std::string("Routine failed: ") + e.what(), "");
+    } catch (...) {
+        Log::Exception("Routine failed with an unknown exception", "");
+    }
+}
+
+bool RoutineHandle::IsRunning() const { return id != 0 && Scheduler::Get().IsRunning(id); }
+void RoutineHandle::await_suspend(Routine::Handle waiter) const { Scheduler::Get().AddWaiter(id, waiter); }
+
+void detail::Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> until) {
+    Scheduler::Get().Suspend(h, kind, seconds, std::move(until));
+}
+
+std::uint64_t Scheduler::Start(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return 0;
+    std::uint64_t id = nextId_++;
+    h.promise().id = id;
+    routines_[id] = RoutineState{h, Ref<Component>(&owner), &owner, 0, false, false, {}};
+    routinesByOwner_[&owner].push_back(id);
+    Resume(id, 0);
+    return id;
+}
+
+void Scheduler::Suspend(Routine::Handle h, detail::WaitKind kind, double seconds, std::function<bool()> until) {
+    std::uint64_t id = h.promise().id;
+    auto it = routines_.find(id);
+    if (it == routines_.end()) return;
+    std::uint64_t token = nextSeq_++;
+    it->second.waitToken = token;
+    switch (kind) {
+        case detail::WaitKind::GameSeconds: game_.push({gameNow_ + seconds, token, id}); break;
+        case detail::WaitKind::RealSeconds: real_.push({realNow_ + seconds, token, id}); break;
+        case detail::WaitKind::NextFrame: nextFrame_.emplace_back(id, token); break;
+        case detail::WaitKind::EndOfFrame: endOfFrame_.emplace_back(id, token); break;
+        case detail::WaitKind::Until: until_.push_back({id, token, std::move(until)}); break;
+    }
+}
+
+void Scheduler::AddWaiter(std::uint64_t routineId, Routine::Handle waiter) {
+    auto it = routines_.find(routineId);
+    if (it == routines_.end()) return;
+    std::uint64_t waiterId = waiter.promise().id;
+    auto w = routines_.find(waiterId);
+    if (w == routines_.end()) return;
+    w->second.waitToken = nextSeq_++;
+    it->second.waiters.push_back(waiter);
+}
+
+void Scheduler::Resume(std::uint64_t routineId, std::uint64_t token) {
+    auto it = routines_.find(routineId);
+    if (it == routines_.end()) return;
+    RoutineState& r = it->second;
+    if (token != 0 && r.waitToken != token) return;  // superseded wait
+    if (!r.owner) {
+        Stop(routineId);
+        return;
+    }
+    r.waitToken = 0;
+    r.running = true;
+    Routine::Handle h = r.handle;
+    h.resume();
+    // The map may have rehashed while the routine ran.
+    it = routines_.find(routineId);
+    if (it == routines_.end()) return;
+    it->second.running = false;
+    if (h.done() || it->second.stopRequested) Finish(routineId);
+}
+
+void Scheduler::Finish(std::uint64_t routineId) {
+    auto it = routines_.find(routineId);
+    if (it == routines_.end()) return;
+    std::vector<Routine::Handle> waiters = std::move(it->second.waiters);
+    const Component* owner = it->second.ownerKey;
+    it->second.handle.destroy();
+    routines_.erase(it);
+    if (auto o = routinesByOwner_.find(owner); o != routinesByOwner_.end()) {
+        std::erase(o->second, routineId);
+        if (o->second.empty()) routinesByOwner_.erase(o);
+    }
+    for (Routine::Handle w : waiters) {
+        std::uint64_t wid = w.promise().id;
+        if (auto wi = routines_.find(wid); wi != routines_.end()) Resume(wid, wi->second.waitToken);
+    }
+}
+
+void Scheduler::Stop(std::uint64_t routineId) {
+    auto it = routines_.find(routineId);
+    if (it == routines_.end()) return;
+    if (it->second.running) {
+        it->second.stopRequested = true;  // destroyed when it next suspends
+        return;
+    }
+    it->second.waiters.clear();  // a stopped routine never resumes those awaiting it
+    Finish(routineId);
+}
+
+void Scheduler::StopRoutinesOf(const Component& owner) {
+    auto o = routinesByOwner_.find(&owner);
+    if (o == routinesByOwner_.end()) return;
+    std::vector<std::uint64_t> ids = o->second;
+    for (std::uint64_t id : ids) Stop(id);
+}
+
+void Scheduler::Invoke(Component& owner, std::string_view method, double delay, std::optional<double> repeat) {
+    const ComponentType::MethodFn* fn = owner.Type().FindMethod(method);
+    if (fn == nullptr) {
+        Log::Error("Trying to Invoke method: " + owner.Type().Name() + "." + std::string(method) +
+                   " couldn't be called.");
+        return;
+    }
+    std::uint64_t seq = nextSeq_++;
+    invokes_[seq] = InvokeState{Ref<Component>(&owner), &owner, std::string(method), fn, repeat};
+    game_.push({gameNow_ + std::max(0.0, delay), seq, 0});
+}
+
+void Scheduler::CancelInvokes(const Component& owner, std::optional<std::string_view> method) {
+    std::erase_if(invokes_, [&](const auto& e) {
+        return e.second.ownerKey == &owner && (!method || e.second.method == *method);
+    });
+}
+
+bool Scheduler::IsInvoking(const Component& owner, std::optional<std::string_view> method) const {
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const auto& e) {
+        return e.second.ownerKey == &owner && e.second.owner && (!method || e.second.method == *method);
+    });
+}
+
+void Scheduler::Forget(const Component& owner) {
+    StopRoutinesOf(owner);
+    CancelInvokes(owner, std::nullopt);
+}
+
+void Scheduler::RunInvoke(std::uint64_t seq, Queue& queue, double now) {
+    auto it = invokes_.find(seq);
+    if (it == invokes_.end()) return;  // cancelled
+    Component* owner = it->second.owner.get();
+    if (owner == nullptr) {
+        invokes_.erase(it);
+        return;
+    }
+    const ComponentType::MethodFn* fn = it->second.fn;
+    if (it->second.repeat) {
+        // Keep the entry under a new sequence number, so a cancel from inside the call works.
+        std::uint64_t next = nextSeq_++;
+        double interval = std::max(*it->second.repeat, 1e-4);
+        invokes_[next] = std::move(it->second);
+        invokes_.erase(seq);
+        queue.push({now + interval, next, 0});
+    } else {
+        invokes_.erase(it);
+    }
+    (*fn)(*owner);
+}
+
+void Scheduler::RunQueue(Queue& queue, double now, std::uint64_t seqLimit) {
+    std::vector<Timed> later;
+    while (!queue.empty() && queue.top().due <= now + kEpsilon) {
+        Timed t = queue.top();
+        queue.pop();
+        if (t.seq >= seqLimit) {
+            later.push_back(t);
+            continue;
+        }
+        if (t.routine != 0) Resume(t.routine, t.seq);
+        else RunInvoke(t.seq, queue, t.due);
+    }
+    for (const Timed& t : later) queue.push(t);
+}
+
+void Scheduler::BeginFrame(double gameNow, double realNow) {
+    gameNow_ = gameNow;
+    realNow_ = realNow;
+    readyNextFrame_.insert(readyNextFrame_.end(), nextFrame_.begin(), nextFrame_.end());
+    nextFrame_.clear();
+}
+
+void Scheduler::RunDue(double gameNow, double realNow) {
+    gameNow_ = gameNow;
+    realNow_ = realNow;
+    std::uint64_t limit = nextSeq_;
+
+    auto frame = std::move(readyNextFrame_);
+    readyNextFrame_.clear();
+    for (auto [id, token] : frame) Resume(id, token);
+
+    RunQueue(game_, gameNow, limit);
+    RunQueue(real_, realNow, limit);
+
+    auto until = std::move(until_);
+    until_.clear();
+    for (auto& u : until) {
+        auto it = routines_.find(u.routine);
+        if (it == routines_.end() || it->second.waitToken != u.token) continue;
+        if (u.token < limit && u.condition()) Resume(u.routine, u.token);
+        else until_.push_back(std::move(u));
+    }
+}
+
+void Scheduler::RunEndOfFrame() {
+    auto frame = std::move(endOfFrame_);
+    endOfFrame_.clear();
+    for (auto [id, token] : frame) Resume(id, token);
+}
+
+void Scheduler::Clear() {
+    std::vector<std::uint64_t> ids;
+    for (auto& [id, r] : routines_) ids.push_back(id);
+    for (std::uint64_t id : ids)
+        if (auto it = routines_.find(id); it != routines_.end()) {
+            it->second.handle.destroy();
+            routines_.erase(it);
+        }
+    routinesByOwner_.clear();
+    invokes_.clear();
+    game_ = {};
+    real_ = {};
+    nextFrame_.clear();
+    readyNextFrame_.clear();
+    endOfFrame_.clear();
+    until_.clear();
+    gameNow_ = realNow_ = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#include "SimOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc{} && ptr == end;
+}
+
+}  // namespace
+
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
+    SimOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--prefs") {
+            if (!value(o.prefsPath)) return std::nullopt;
+        } else if (a == "--dump-scene") {
+            if (!value(o.dumpScene)) return std::nullopt;
+        } else if (a == "--log") {
+            if (!value(o.logFile)) return std::nullopt;
+        } else if (a == "--content") {
+            if (!value(o.contentDir)) return std::nullopt;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) {
+                error = "--seconds expects a number of seconds >= 0, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else if (a == "--frames") {
+            std::uint64_t f = 0;
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, f)) {
+                error = "--frames expects a whole number, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.frames = f;
+        } else if (a == "--dt") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.dt) || !std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1) {
+                error = "--dt expects a frame delta in seconds in (0, 1], got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.seed)) {
+                error = "--seed expects a whole number, got '" + v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else {
+            error = "unknown option '" + a + "' (try --help)";
+            return std::nullopt;
+        }
+    }
+    if (o.seconds && o.frames) {
+        error = "--seconds and --frames cannot be used together";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace sim

@@ -1,0 +1,26 @@
+#pragma once
+// The headless runner's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct SimOptions {
+    std::string scene = "level";          // a scene name in content/scenes, or a .json file
+    std::string prefsPath;                // empty: the default preference path
+    std::optional<double> seconds;        // game time to run [seconds]
+    std::optional<std::uint64_t> frames;  // or a frame count
+    double dt = 1.0 / 60.0;               // frame delta of the virtual clock [seconds]
+    std::uint64_t seed = 1;
+    std::string dumpScene;                // --dump-scene FILE, written at the end
+    std::string logFile;
+    std::string contentDir;               // --content DIR, else found next to the program
+    bool quiet = false;                   // no summary, no progress bar
+};
+
+// Parses the words after the program name. On a bad flag returns nullopt with a one-line error.
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error);
+
+}  // namespace sim

@@ -1,0 +1,44 @@
+#pragma once
+// The headless runner: the game's frame loop on a virtual clock, as fast as it goes.
+// Same seed, scene, preference store and inputs give the same run.
+#include <chrono>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "SimOptions.h"
+
+namespace engine {
+class SqlitePreferenceStore;
+}
+
+namespace sim {
+
+class SimRunner {
+public:
+    explicit SimRunner(SimOptions options);
+    ~SimRunner();
+    SimRunner(const SimRunner&) = delete;
+    SimRunner& operator=(const SimRunner&) = delete;
+
+    // Content, preference store, types and the first scene. False with a one-line error.
+    bool Start(std::string& error);
+    void Step();
+    // Runs the frames the options ask for; `progress` (0..1) is called now and then.
+    void Run(const std::function<void(double)>& progress = nullptr);
+    bool WriteDump(std::string& error) const;
+    void PrintSummary(std::ostream& out) const;
+
+    std::uint64_t FramesRun() const { return frames_; }
+    std::uint64_t FramesWanted() const;
+
+private:
+    SimOptions options_;
+    std::unique_ptr<engine::SqlitePreferenceStore> store_;
+    std::uint64_t frames_ = 0;
+    std::chrono::steady_clock::duration wall_{};
+};
+
+}  // namespace sim

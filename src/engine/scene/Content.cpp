@@ -1,0 +1,74 @@
+#include "engine/scene/Content.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+fs::path& RootPath() {
+    static fs::path root = "content";
+    return root;
+}
+}  // namespace
+
+void Content::SetRoot(fs::path root) { RootPath() = std::move(root); }
+const fs::path& Content::Root() { return RootPath(); }
+
+std::optional<fs::path> Content::Locate(const fs::path& executable) {
+    if (const char* env = std::getenv("MANSION_CONTENT"); env != nullptr && fs::is_directory(env)) return fs::path(env);
+    std::error_code ec;
+    fs::path dir = fs::weakly_canonical(executable, ec).parent_path();
+    for (const fs::path& candidate : {dir / "content", dir / ".." / "share" / "mansion" / "content",
+                                      dir / ".." / "share" / "mansion"}) {
+        if (fs::is_directory(candidate / "scenes")) return fs::weakly_canonical(candidate, ec);
+    }
+#ifdef MANSION_SOURCE_CONTENT
+    if (fs::is_directory(MANSION_SOURCE_CONTENT)) return fs::path(MANSION_SOURCE_CONTENT);
+#endif
+    return std::nullopt;
+}
+
+std::optional<fs::path> Content::Resolve(std::string_view relative, std::string& error) {
+    fs::path rel(relative);
+    if (relative.empty() || rel.is_absolute() || rel.has_root_name()) {
+        error = "'" + std::string(relative) + "' is not a name inside the content folder";
+        return std::nullopt;
+    }
+    for (const fs::path& part : rel)
+        if (part == "..") {
+            error = "'" + std::string(relative) + "' leaves the content folder";
+            return std::nullopt;
+        }
+    fs::path full = Root() / rel;
+    std::error_code ec;
+    fs::path canonicalRoot = fs::weakly_canonical(Root(), ec);
+    fs::path canonical = fs::weakly_canonical(full, ec);
+    auto [rootEnd, _] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonical.begin(), canonical.end());
+    if (rootEnd != canonicalRoot.end()) {
+        error = "'" + std::string(relative) + "' leads out of the content folder";
+        return std::nullopt;
+    }
+    return full;
+}
+
+bool ReadFile(const fs::path& path, std::string& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path.string() + ": cannot be read";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+bool Content::ReadText(std::string_view relative, std::string& out, std::string& error) {
+    auto path = Resolve(relative, error);
+    return path && ReadFile(*path, out, error);
+}
+
+}  // namespace engine

@@ -388,6 +388,10 @@ ObjectTree Engine::CloneDetached(const GameObject& original) {
     return tree;
 }
 
+void Engine::MarkTemplate(ObjectTree& tree) {
+    for (auto& o : tree.objects) o->scene_ = SceneSlot::Template;
+}
+
 GameObject* Engine::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
     Vec3 pos = original.transform().position();
     Quat rot = original.transform().rotation();

@@ -65,6 +65,8 @@ public:
     GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
     // A detached copy, not yet in any scene (templates are built this way).
     ObjectTree CloneDetached(const GameObject& original);
+    // Marks a detached tree as a template: never adopted, never ticked, copied by Instantiate.
+    static void MarkTemplate(ObjectTree& tree);
 
     void Destroy(GameObject* object, float delaySeconds = 0);
     void Destroy(Component* component, float delaySeconds = 0);

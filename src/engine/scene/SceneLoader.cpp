@@ -328,7 +328,7 @@ const GameObject* Templates::Load(std::string_view name, std::string& error) {
     bool ok = SceneLoader::BuildTemplate(doc["root"], rel, tree, error);
     loading.pop_back();
     if (!ok) return nullptr;
-    for (auto& o : tree.objects) o->SetActive(o->activeSelf());  // flags only: never adopted
+    Engine::MarkTemplate(tree);
     TemplateEntry& e = cache[n];
     e.tree = std::move(tree);
     e.name = n;

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/Content.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/Templates.h"
+
+namespace {
+
+using namespace engine;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+enum class Mood { Calm, Happy, Angry };
+constexpr const char* kMoodNames[] = {"Calm", "Happy", "Angry"};
+std::span<const char* const> EnumNames(Mood*) { return kMoodNames; }
+
+class LevelData final : public Asset {
+    MANSION_ASSET(LevelData)
+public:
+    void Fields(FieldVisitor& v) override {
+        Field(v, "title", title);
+        Field(v, "prices", prices);
+    }
+    bool Validate(std::string& error) override {
+        if (prices.empty()) error = "/fields/prices: expected at least one price";
+        return !prices.empty();
+    }
+    std::string title;
+    std::vector<int> prices;
+};
+
+struct Spot {
+    Vec3 offset;
+    bool taken = false;
+    void Fields(FieldVisitor& v) {
+        Field(v, "offset", offset);
+        Field(v, "taken", taken);
+    }
+};
+
+class Probe final : public Component {
+    MANSION_COMPONENT(Probe, Component)
+public:
+    void Fields(FieldVisitor& v) override {
+        Base::Fields(v);
+        Field(v, "count", count);
+        Field(v, "speed", speed);
+        Field(v, "label", label);
+        Field(v, "mood", mood);
+        Field(v, "tint", tint);
+        Field(v, "target", target);
+        Field(v, "peer", peer);
+        Field(v, "items", items);
+        Field(v, "spots", spots);
+        Field(v, "prefab", prefab);
+        Field(v, "data", data);
+        State(v, "ticks", ticks);
+    }
+    void Awake() override { awakeSawPeerStarted = peer && peer->started; }
+    void Start() override { started = true; }
+    void Update() override { ++ticks; }
+
+    int count = 0;
+    float speed = 1;
+    std::string label;
+    Mood mood = Mood::Calm;
+    Color tint;
+    Ref<GameObject> target;
+    Ref<Probe> peer;
+    std::vector<Ref<GameObject>> items;
+    std::vector<Spot> spots;
+    Ref<GameObject> prefab;
+    AssetRef<LevelData> data;
+    int ticks = 0;
+    bool started = false;
+    bool awakeSawPeerStarted = false;
+};
+
+class SceneFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Get().Reset();
+        Templates::Clear();
+        AssetDatabase::Clear();
+        TypeRegistry::RegisterAll<Transform, Probe>();
+        root_ = fs::temp_directory_path() / ("mansion-scene-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "templates");
+        fs::create_directories(root_ / "assets");
+        fs::create_directories(root_ / "scenes");
+        Content::SetRoot(root_);
+        SceneLoader::Install();
+        Write("templates/coin.json", R"({"root": {"name": "Coin", "tag": "Collectable",
+            "components": [{"type": "Probe", "count": 5, "target": ""}],
+            "children": [{"name": "Shine", "components": [{"type": "Probe", "target": "", "peer": ""}]}]}})");
+        Write("assets/level_one.json", R"({"type": "LevelData", "fields": {"title": "Parlour", "prices": [60, 68]}})");
+    }
+    void TearDown() override {
+        Engine::Get().Reset();
+        Templates::Clear();
+        AssetDatabase::Clear();
+        fs::remove_all(root_);
+    }
+    void Write(const std::string& rel, const std::string& text) {
+        fs::create_directories((root_ / rel).parent_path());
+        std::ofstream(root_ / rel) << text;
+    }
+    bool Load(const std::string& text, std::string& error) {
+        Write("scenes/test.json", text);
+        return Engine::Get().LoadSceneNow("test", error);
+    }
+
+    fs::path root_;
+};
+
+TEST_F(SceneFiles, LoadsObjectsFieldsReferencesTemplatesAndAssets) {
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"name": "A", "tag": "Upgradable", "layer": 3, "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Probe", "count": 7, "speed": 2.5, "label": "hi", "mood": "Angry",
+                         "tint": "#FF000080", "target": "B/C", "peer": "B", "items": ["B", "B/C", null],
+                         "spots": [{"offset": [1, 0, 0]}, {"taken": true}],
+                         "prefab": "template:coin", "data": "level_one"}]},
+        {"name": "B", "active": false, "components": [{"type": "Probe"}],
+         "children": [{"name": "C"}]}
+    ]})", error)) << error;
+
+    GameObject* a = Engine::Get().Find("A");
+    ASSERT_NE(a, nullptr);
+    auto* p = a->GetComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(a->tag(), "Upgradable");
+    EXPECT_EQ(a->layer(), 3);
+    EXPECT_EQ(a->transform().position(), Vec3(1, 2, 3));
+    EXPECT_NEAR(a->transform().forward().x, 1.0f, 1e-5f);
+    EXPECT_EQ(p->count, 7);
+    EXPECT_FLOAT_EQ(p->speed, 2.5f);
+    EXPECT_EQ(p->label, "hi");
+    EXPECT_EQ(p->mood, Mood::Angry);
+    EXPECT_NEAR(p->tint.a, 128 / 255.0f, 1e-6f);
+    ASSERT_TRUE(p->target);
+    EXPECT_EQ(p->target->Path(), "B/C");
+    ASSERT_TRUE(p->peer);
+    EXPECT_EQ(p->peer->gameObject().name(), "B");
+    ASSERT_EQ(p->items.size(), 3u);
+    EXPECT_FALSE(p->items[2]);
+    ASSERT_EQ(p->spots.size(), 2u);
+    EXPECT_EQ(p->spots[0].offset, Vec3(1, 0, 0));
+    EXPECT_TRUE(p->spots[1].taken);
+    ASSERT_TRUE(p->prefab);
+    EXPECT_EQ(p->prefab->scene(), SceneSlot::Template);
+    ASSERT_TRUE(p->data);
+    EXPECT_EQ(p->data->title, "Parlour");
+    EXPECT_FALSE(Engine::Get().Find("B")) << "inactive objects are not found";
+}
+
+TEST_F(SceneFiles, TemplateCopiesKeepTheirInnerReferencesAndTakeOverrides) {
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"template": "coin", "name": "Coin1", "position": [5, 0, 0], "components": [{"type": "Probe", "count": 9}]},
+        {"template": "coin", "name": "Coin2"}
+    ]})", error)) << error;
+    GameObject* c1 = Engine::Get().Find("Coin1");
+    GameObject* c2 = Engine::Get().Find("Coin2");
+    ASSERT_TRUE(c1 && c2);
+    EXPECT_EQ(c1->tag(), "Collectable");
+    EXPECT_EQ(c1->GetComponent<Probe>()->count, 9);
+    EXPECT_EQ(c2->GetComponent<Probe>()->count, 5);
+    EXPECT_EQ(c1->GetComponents<Probe>().size(), 1u) << "an override patches, it does not add";
+    EXPECT_EQ(c1->GetComponent<Probe>()->target.get(), c1) << "\"\" is the template's root";
+    auto* shine = c2->transform().Find("Shine")->gameObject().GetComponent<Probe>();
+    EXPECT_EQ(shine->target.get(), c2) << "a copy's inner references point into the copy";
+    EXPECT_EQ(shine->peer.get(), c2->GetComponent<Probe>());
+}
+
+TEST_F(SceneFiles, EveryObjectWakesBeforeAnyStarts) {
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [
+        {"name": "First", "components": [{"type": "Probe", "peer": "Second"}]},
+        {"name": "Second", "components": [{"type": "Probe", "peer": "First"}]}
+    ]})", error)) << error;
+    Engine::Get().Tick(1.0 / 60);
+    for (const char* name : {"First", "Second"}) {
+        auto* p = Engine::Get().Find(name)->GetComponent<Probe>();
+        EXPECT_FALSE(p->awakeSawPeerStarted) << name;
+        EXPECT_TRUE(p->started) << name;
+    }
+}
+
+struct BadScene {
+    const char* name;
+    const char* json;
+    const char* expected;  // must appear in the error
+};
+
+class BadScenes : public SceneFiles, public ::testing::WithParamInterface<BadScene> {};
+
+TEST_P(BadScenes, AreRejectedWithWhereAndWhatAndLoadNothing) {
+    std::string error;
+    Write("scenes/good.json", R"({"objects": [{"name": "Keep"}]})");
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("good", error)) << error;
+    EXPECT_FALSE(Load(GetParam().json, error));
+    EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
+    EXPECT_NE(error.find("test.json"), std::string::npos) << "names the file: " << error;
+    EXPECT_EQ(Engine::Get().Objects().size(), 0u) << "nothing half-loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadScenes,
+    ::testing::Values(
+        BadScene{"Syntax", R"({"objects": [ {"name": "A",, ]})", "not valid JSON"},
+        BadScene{"NotAScene", R"([1, 2])", "expected {\"objects\""},
+        BadScene{"UnknownComponent", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                 "/objects/0/components/0/type: unknown component type \"Nope\""},
+        BadScene{"UnknownField", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "cuont": 1}]}]})",
+                 "/objects/0/components/0/cuont: expected a known field"},
+        BadScene{"WrongType", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": "7"}]}]})",
+                 "/objects/0/components/0/count: expected an integer, got the string \"7\""},
+        BadScene{"FractionForInt", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": 1.5}]}]})",
+                 "count: expected an integer"},
+        BadScene{"BadEnum", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mood": "Sad"}]}]})",
+                 "mood: expected one of \"Calm\", \"Happy\", \"Angry\""},
+        BadScene{"DanglingRef", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "Ghost"}]}]})",
+                 "target: expected a path to an object (nothing is at \"Ghost\")"},
+        BadScene{"RefWithoutComponent",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "B"}]}, {"name": "B"}]})",
+                 "peer: expected a path to an object with a Probe (\"B\" has no Probe)"},
+        BadScene{"StateField", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "ticks": 3}]}]})",
+                 "ticks: expected no value here"},
+        BadScene{"NestedRecord",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spots": [{"offset": [1, 2]}]}]}]})",
+                 "/spots/0/offset: expected [x, y, z]"},
+        BadScene{"MissingTemplate", R"({"objects": [{"template": "ghost"}]})", "templates/ghost.json: cannot be read"},
+        BadScene{"TemplateEscapesContent", R"({"objects": [{"template": "../../etc/passwd"}]})",
+                 "leaves the content folder"},
+        BadScene{"BadAsset", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "data": "missing"}]}]})",
+                 "data: expected the name of a LevelData asset"},
+        BadScene{"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour: unknown key"},
+        BadScene{"LayerOutOfRange", R"({"objects": [{"name": "A", "layer": 40}]})", "layer: expected a layer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneFiles, InvalidAssetIsReportedWithItsFileAndNotCached) {
+    Write("assets/empty.json", R"({"type": "LevelData", "fields": {"title": "x"}})");
+    std::string error;
+    EXPECT_EQ(AssetDatabase::Load("empty", LevelData::StaticAssetType(), error), nullptr);
+    EXPECT_NE(error.find("assets/empty.json: /fields/prices"), std::string::npos) << error;
+    Write("assets/empty.json", R"({"type": "LevelData", "fields": {"title": "x", "prices": [1]}})");
+    EXPECT_NE(AssetDatabase::Load("empty", LevelData::StaticAssetType(), error), nullptr);
+}
+
+TEST_F(SceneFiles, DumpListsEveryObjectWithFieldsAndRunTimeState) {
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "prefab": "template:coin/Shine",
+                                       "target": "A"}]}]})", error)) << error;
+    for (int i = 0; i < 3; ++i) Engine::Get().Tick(1.0 / 60);
+    json dump = SceneDump::Dump();
+    ASSERT_EQ(dump.size(), 1u);
+    EXPECT_EQ(dump[0]["path"], "A");
+    const json& fields = dump[0]["components"][0]["fields"];
+    EXPECT_EQ(dump[0]["components"][0]["type"], "Probe");
+    EXPECT_EQ(fields["ticks"], 3);
+    EXPECT_EQ(fields["prefab"], "template:coin/Shine");
+    EXPECT_EQ(fields["target"], "A");
+}
+
+TEST(Content, NamesResolveOnlyInsideTheContentFolder) {
+    Content::SetRoot(fs::temp_directory_path());
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"scenes/level.json", true}, {"a/../b.json", false}, {"/etc/passwd", false},
+                 {"", false},                 {"../x", false},       {"templates/./coin.json", true}};
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(Content::Resolve(c.name, error).has_value(), c.ok) << c.name << " " << error;
+    }
+}
+
+}  // namespace

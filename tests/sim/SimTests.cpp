@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "SimOptions.h"
+#include "SimRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OptionCase {
+    std::vector<std::string> args;
+    const char* error;  // empty: accepted
+};
+
+TEST(SimOptions, BadFlagsAreOneLineErrors) {
+    const OptionCase cases[] = {
+        {{"--seconds", "10", "--seed", "7", "--dt", "0.02"}, ""},
+        {{"--frames", "100"}, ""},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seconds", "ten"}, "--seconds expects a number"},
+        {{"--seconds", "-1"}, "--seconds expects a number"},
+        {{"--frames", "1.5"}, "--frames expects a whole number"},
+        {{"--dt", "0"}, "--dt expects a frame delta"},
+        {{"--seed", "x"}, "--seed expects a whole number"},
+        {{"--seconds", "1", "--frames", "2"}, "cannot be used together"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+    };
+    for (const OptionCase& c : cases) {
+        std::string error;
+        auto parsed = sim::ParseSimOptions(c.args, error);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(parsed.has_value()) << error;
+        } else {
+            EXPECT_FALSE(parsed.has_value()) << c.args[0];
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+        }
+    }
+}
+
+int RunBinary(const std::string& args) {
+    std::string cmd = std::string(MANSION_SIM_BINARY) + " " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class SimRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("mansion-sim-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Dump(std::uint64_t seed, const std::string& name) {
+        sim::SimOptions o;
+        o.prefsPath = (dir_ / (name + ".db")).string();
+        o.dumpScene = (dir_ / (name + ".json")).string();
+        o.contentDir = MANSION_TEST_CONTENT_DIR;
+        o.seconds = 30;
+        o.seed = seed;
+        sim::SimRunner runner(o);
+        std::string error;
+        EXPECT_TRUE(runner.Start(error)) << error;
+        runner.Run();
+        EXPECT_TRUE(runner.WriteDump(error)) << error;
+        std::ifstream in(o.dumpScene);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    fs::path dir_;
+};
+
+TEST_F(SimRun, TheSameSeedGivesTheSameDumpAsTheGoldenRun) {
+    std::string first = Dump(1, "a");
+    std::string second = Dump(1, "b");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+
+    fs::path golden = fs::path(MANSION_TEST_DATA_DIR) / "golden" / "level_seed1.json";
+    if (std::getenv("MANSION_UPDATE_GOLDEN") != nullptr) std::ofstream(golden) << first;
+    std::ifstream in(golden);
+    ASSERT_TRUE(in) << "missing " << golden << " (run with MANSION_UPDATE_GOLDEN=1 to write it)";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(first, ss.str()) << "the run changed; if on purpose, rerun with MANSION_UPDATE_GOLDEN=1";
+}
+
+TEST_F(SimRun, ExitCodesOfTheProgram) {
+    std::string prefs = "--prefs " + (dir_ / "p.db").string();
+    std::string run = prefs + " --content " MANSION_TEST_CONTENT_DIR;
+    EXPECT_EQ(RunBinary("--frames 10 --quiet " + run), 0);
+    EXPECT_EQ(RunBinary("--frames x " + run), 2);
+    EXPECT_EQ(RunBinary("--scene no_such_scene --frames 1 " + run), 2);
+    EXPECT_EQ(RunBinary("--frames 1 --content /no/such/dir"), 2);
+    EXPECT_EQ(RunBinary("prefs set Level int 7 " + prefs), 0);
+    EXPECT_EQ(RunBinary("prefs get Level " + prefs), 0);
+    EXPECT_EQ(RunBinary("prefs set Level int seven " + prefs), 2);
+}
+
+TEST_F(SimRun, LevelWrittenThroughTheCommandIsWhatTheGameReads) {
+    std::string prefs = "--prefs " + (dir_ / "p.db").string();
+    ASSERT_EQ(RunBinary("prefs set Level int 4 " + prefs), 0);
+    std::string out = (dir_ / "out.txt").string();
+    std::string cmd = std::string(MANSION_SIM_BINARY) + " prefs list " + prefs + " > " + out;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "Level\tint\t4");
+}
+
+}  // namespace

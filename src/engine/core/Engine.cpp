@@ -74,25 +74,16 @@ void Engine::Tick(double realDelta) {
         fixedAccumulator_ -= kFixed;
         t.fixedTime += kFixed;
         t.inFixedStep = true;
-        for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c != nullptr && c->live_ && c->started_) c->FixedUpdate();
-        }
+        RunCallback(FrameCallback::FixedUpdate, [](Component& c) { c.FixedUpdate(); });
         RunSystems(Phase::FixedStep);
         t.inFixedStep = false;
     }
 
     StartPass();
-    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c != nullptr && c->live_ && c->started_) c->Update();
-    }
+    RunCallback(FrameCallback::Update, [](Component& c) { c.Update(); });
     scheduler.RunDue(t.time, t.unscaledTime);
     RunSystems(Phase::AfterUpdate);
-    for (std::size_t i = 0, n = behaviours_.size(); i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c != nullptr && c->live_ && c->started_) c->LateUpdate();
-    }
+    RunCallback(FrameCallback::LateUpdate, [](Component& c) { c.LateUpdate(); });
     RunSystems(Phase::Render);
     scheduler.RunEndOfFrame();
     ProcessDestroys();
@@ -112,6 +103,17 @@ Engine::SystemId Engine::AddSystem(Phase phase, std::string name, std::function<
 
 void Engine::RemoveSystem(SystemId id) {
     std::erase_if(systems_, [id](const System& s) { return s.id == id; });
+}
+
+template <class Fn>
+void Engine::RunCallback(FrameCallback which, const Fn& call) {
+    // Nothing is inserted while a pass runs (new components wait for the Start pass) and
+    // destruction only blanks entries, so indices stay put; size() is re-read in case of Reset.
+    const std::vector<Component*>& list = callees_[static_cast<std::size_t>(which)];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c != nullptr && c->live_ && c->started_) call(*c);
+    }
 }
 
 void Engine::RunSystems(Phase phase) {
@@ -147,21 +149,27 @@ void Engine::SetLive(Component& c, bool live) {
         }
     } else {
         c.OnDisable();
-        Scheduler::Get().StopRoutinesOf(c);
     }
 }
 
 void Engine::MergePending() {
+    if (calleesHaveHoles_) {
+        for (auto& list : callees_) std::erase(list, nullptr);
+        calleesHaveHoles_ = false;
+    }
     if (pending_.empty()) return;
     auto less = [](const Component* a, const Component* b) {
         return a->order_ != b->order_ ? a->order_ < b->order_ : a->creation_ < b->creation_;
     };
     std::erase(pending_, nullptr);
     std::sort(pending_.begin(), pending_.end(), less);
-    std::size_t mid = behaviours_.size();
-    behaviours_.insert(behaviours_.end(), pending_.begin(), pending_.end());
-    std::inplace_merge(behaviours_.begin(), behaviours_.begin() + static_cast<std::ptrdiff_t>(mid),
-                       behaviours_.end(), less);
+    for (std::size_t k = 0; k < kFrameCallbackCount; ++k) {
+        std::vector<Component*>& list = callees_[k];
+        std::size_t mid = list.size();
+        for (Component* c : pending_)
+            if (c->Type().Overrides(static_cast<FrameCallback>(k))) list.push_back(c);
+        std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid), list.end(), less);
+    }
     pending_.clear();
 }
 
@@ -173,7 +181,7 @@ void Engine::StartPass() {
     std::stable_sort(queue.begin(), queue.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
         const Component* ca = a.get();
         const Component* cb = b.get();
-        if (ca == nullptr || cb == nullptr) return cb != nullptr && ca == nullptr ? false : false;
+        if (ca == nullptr || cb == nullptr) return ca != nullptr;  // the destroyed go last
         return ca->order_ != cb->order_ ? ca->order_ < cb->order_ : ca->creation_ < cb->creation_;
     });
     for (Ref<Component>& r : queue) {
@@ -181,6 +189,8 @@ void Engine::StartPass() {
         if (c == nullptr) continue;
         c->startQueued_ = false;
         if (c->started_ || !c->live_) continue;  // queued again when it next becomes live
+        // One that asked for its own end (a duplicate singleton) does nothing else.
+        if (c->IsDestroyRequested() || c->gameObject().IsDestroyRequested()) continue;
         c->started_ = true;
         c->Start();
     }
@@ -201,9 +211,10 @@ void Engine::ApplyActivation(GameObject& o, bool parentActive) {
                     c->awoken_ = true;
                     c->Awake();
                 }
-                if (c->enabled_ && o.activeInHierarchy_) SetLive(*c, true);
+                if (c->enabled_ && o.activeInHierarchy_ && !c->IsDestroyRequested()) SetLive(*c, true);
             } else {
                 SetLive(*c, false);
+                Scheduler::Get().StopRoutinesOf(*c);  // disabled ones may run routines too
             }
         }
     }
@@ -372,11 +383,13 @@ ObjectTree Engine::CloneDetached(const GameObject& original) {
     };
     copy(original, nullptr);
 
-    for (auto [src, dst] : pairs) {
+    for (const auto& pair : pairs) {
         AssetCollector collect(codec.assets);
-        const_cast<Component*>(src)->Fields(collect);
+        const_cast<Component*>(pair.first)->Fields(collect);
     }
-    for (auto [src, dst] : pairs) {
+    for (const auto& pair : pairs) {
+        const Component* src = pair.first;
+        Component* dst = pair.second;
         nlohmann::json j = nlohmann::json::object();
         JsonFieldWriter writer(j, codec, false);
         const_cast<Component*>(src)->Fields(writer);
@@ -396,7 +409,8 @@ GameObject* Engine::Instantiate(const GameObject& original, Transform* parent, b
     Vec3 pos = original.transform().position();
     Quat rot = original.transform().rotation();
     GameObject* raw = Place(CloneDetached(original), parent);
-    if (parent != nullptr && worldPositionStays) {
+    // Without a parent the copy is a root, so its local values must be the original's world ones.
+    if (parent == nullptr || worldPositionStays) {
         raw->transform_->SetPosition(pos);
         raw->transform_->SetRotation(rot);
     }
@@ -482,34 +496,40 @@ void Engine::DestroyComponentNow(Component& c) {
     if (c.live_) SetLive(c, false);
     if (c.awoken_) c.OnDestroy();
     Scheduler::Get().Forget(c);
-    std::replace(behaviours_.begin(), behaviours_.end(), &c, static_cast<Component*>(nullptr));
+    for (auto& list : callees_) std::replace(list.begin(), list.end(), &c, static_cast<Component*>(nullptr));
+    calleesHaveHoles_ = true;
     std::replace(pending_.begin(), pending_.end(), &c, static_cast<Component*>(nullptr));
-    std::erase(behaviours_, nullptr);
     std::erase_if(o.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
 void Engine::DestroyNow(GameObject& root) {
     std::vector<GameObject*> tree;
     ForEachInTree(root, [&tree](GameObject& o) { tree.push_back(&o); });
+    // By index: the callbacks may add components to the objects being walked.
     for (GameObject* o : tree) {
         o->destroyRequested_ = true;
-        for (auto& c : o->components_)
-            if (c->live_) SetLive(*c, false);
+        for (std::size_t i = 0; i < o->components_.size(); ++i)
+            if (Component* c = o->components_[i].get(); c->live_) SetLive(*c, false);
     }
     for (GameObject* o : tree)
-        for (auto& c : o->components_) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
             c->destroyRequested_ = true;
             if (c->awoken_) {
                 c->awoken_ = false;
                 c->OnDestroy();
             }
-            Scheduler::Get().Forget(*c);
         }
+    // After every OnDestroy, so that none of them leaves a routine or call on a dying neighbour.
+    for (GameObject* o : tree)
+        for (auto& c : o->components_) Scheduler::Get().Forget(*c);
     std::unordered_map<const Component*, bool> dead;
     for (GameObject* o : tree)
         for (auto& c : o->components_) dead[c.get()] = true;
     auto isDead = [&dead](Component* c) { return c == nullptr || dead.contains(c); };
-    std::erase_if(behaviours_, isDead);
+    // Blanked, not erased: a frame pass may be walking these lists (DestroyImmediate in Update).
+    for (auto& list : callees_) std::replace_if(list.begin(), list.end(), isDead, static_cast<Component*>(nullptr));
+    calleesHaveHoles_ = true;
     std::erase_if(pending_, isDead);
     if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
     root.transform().parent_ = nullptr;
@@ -559,7 +579,7 @@ std::vector<GameObject*> Engine::Roots(SceneSlot slot) const {
 void Engine::SendApplicationPause(bool paused) {
     Application::isFocused = !paused;
     std::vector<Ref<Component>> live;
-    for (Component* c : behaviours_)
+    for (Component* c : callees_[static_cast<std::size_t>(FrameCallback::ApplicationPause)])
         if (c != nullptr && c->live_) live.emplace_back(c);
     for (auto& r : live)
         if (Component* c = r.get()) c->OnApplicationPause(paused);
@@ -571,7 +591,8 @@ void Engine::Reset() {
         if (o->transform().parent() == nullptr) roots.push_back(o.get());
     for (GameObject* r : roots) DestroyNow(*r);
     objects_.clear();
-    behaviours_.clear();
+    for (auto& list : callees_) list.clear();
+    calleesHaveHoles_ = false;
     pending_.clear();
     startQueue_.clear();
     systems_.clear();

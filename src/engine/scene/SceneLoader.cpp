@@ -458,6 +458,7 @@ bool SceneLoader::LoadJson(const json& scene, const std::string& where, std::str
     }
     // Everything is built: adopt all roots, then wake them all before any Start.
     std::vector<GameObject*> roots;
+    roots.reserve(trees.size());
     for (ObjectTree& t : trees) roots.push_back(Engine::Get().Adopt(std::move(t), SceneSlot::Active, nullptr, false));
     for (GameObject* r : roots) Engine::Get().Wake(*r);
     return true;

@@ -1,0 +1,508 @@
+#include "engine/prefs/SqlitePreferenceStore.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 'MNSP' in the database header marks the file as ours; user_version is the schema version.
+constexpr int kApplicationId = 0x4D4E5350;
+constexpr int kSchemaVersion = 1;
+
+// Floats are REAL (a float widens to double exactly); NaN becomes NULL because SQLite stores
+// NaN as NULL. The CHECK keeps a hand-edited row from holding a value its type cannot read.
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, "
+    "CHECK ((type = 0 AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
+    " OR (type = 1 AND typeof(value) IN ('real', 'null'))"
+    " OR (type = 2 AND typeof(value) = 'text'))) WITHOUT ROWID";
+
+enum class OpenOutcome { Ok, Corrupt, Failed };
+
+// A damaged or foreign file is moved aside; anything else (a lock held too long, no space,
+// no permission) leaves the file alone, since it may be perfectly good.
+OpenOutcome Classify(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? OpenOutcome::Corrupt : OpenOutcome::Failed;
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+    return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+// Runs sql and returns its first column of the first row (empty when there is no row).
+int QueryText(sqlite3* db, const char* sql, std::string& out) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    out.clear();
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            if (text != nullptr)
+                out.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+enum class SchemaState { Fresh, Ours, Foreign };
+
+int CheckSchema(sqlite3* db, SchemaState& state, std::string& reason) {
+    std::string applicationId, version, objects, tableSql;
+    int rc = SQLITE_OK;
+    if ((rc = QueryText(db, "PRAGMA application_id", applicationId)) != SQLITE_OK ||
+        (rc = QueryText(db, "PRAGMA user_version", version)) != SQLITE_OK ||
+        (rc = QueryText(db, "SELECT count(*) FROM sqlite_schema", objects)) != SQLITE_OK ||
+        (rc = QueryText(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
+                        tableSql)) != SQLITE_OK)
+        return rc;
+    if (applicationId == "0" && version == "0" && objects == "0") {
+        state = SchemaState::Fresh;
+    } else if (applicationId != std::to_string(kApplicationId)) {
+        state = SchemaState::Foreign;
+        reason = "not a preference database (application id " + applicationId + ")";
+    } else if (version != std::to_string(kSchemaVersion)) {
+        state = SchemaState::Foreign;
+        reason = "unknown schema version " + version;
+    } else if (tableSql != kCreateTable) {
+        state = SchemaState::Foreign;
+        reason = tableSql.empty() ? "the prefs table is missing" : "the prefs table has another layout";
+    } else {
+        state = SchemaState::Ours;
+    }
+    return SQLITE_OK;
+}
+
+int CreateSchema(sqlite3* db) {
+    const std::string sql = std::string(kCreateTable) +
+                            "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                            "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Opens path and proves it is a healthy preference database, creating the schema in an empty
+// one. On Ok, db holds the connection; otherwise it is closed and reason says why.
+OpenOutcome OpenVerified(const std::string& path, const SqlitePreferenceOptions& options, sqlite3*& db,
+                         std::string& reason) {
+    db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto fail = [&](int code, std::string why) {
+        reason = std::move(why);
+        sqlite3_close(db);
+        db = nullptr;
+        return Classify(code);
+    };
+    if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    // Until the file is proven healthy, closing must not checkpoint: that would fold the log
+    // into a damaged file (and delete the log) before the pair is moved aside.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+
+    std::string result;
+    if ((rc = QueryText(db, "PRAGMA quick_check(1)", result)) != SQLITE_OK)
+        return fail(rc, ErrorText(db, rc));
+    if (result != "ok") {
+        std::replace(result.begin(), result.end(), '\n', ' ');  // the log line stays one line
+        return fail(SQLITE_CORRUPT, "integrity check failed: " + result);
+    }
+
+    SchemaState state = SchemaState::Fresh;
+    if ((rc = CheckSchema(db, state, reason)) != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+    if (state == SchemaState::Foreign) return fail(SQLITE_NOTADB, reason);
+
+    if ((rc = QueryText(db, "PRAGMA journal_mode = WAL", result)) != SQLITE_OK)
+        return fail(rc, ErrorText(db, rc));
+    if (result != "wal")
+        return fail(SQLITE_CANTOPEN, "cannot use write-ahead logging (journal mode " + result + ")");
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(rc, ErrorText(db, rc));
+
+    if (state == SchemaState::Fresh) {
+        // Re-checked under the write lock: another process may have created it meanwhile.
+        if ((rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return fail(rc, ErrorText(db, rc));
+        if ((rc = CheckSchema(db, state, reason)) == SQLITE_OK && state == SchemaState::Fresh)
+            rc = CreateSchema(db);
+        if (rc == SQLITE_OK && state != SchemaState::Foreign)
+            rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK || state == SchemaState::Foreign) {
+            std::string why = rc != SQLITE_OK ? ErrorText(db, rc) : reason;
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail(rc != SQLITE_OK ? rc : SQLITE_NOTADB, why);
+        }
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, static_cast<int*>(nullptr));
+    return OpenOutcome::Ok;
+}
+
+std::string UtcTimestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// Renames the database and its companions to "<path>.corrupt-<timestamp>[-n]" and returns the
+// new database name, or empty when the file could not be moved. The log goes along: left in
+// place it would be replayed into the fresh database.
+std::string MoveAside(const std::string& path, std::string& reason) {
+    std::error_code ec;
+    std::string base = path + ".corrupt-" + UtcTimestamp();
+    std::string target = base;
+    for (int n = 1; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+        target = base + "-" + std::to_string(n);
+    fs::rename(path, target, ec);
+    if (ec) {
+        reason = "cannot rename it: " + ec.message();
+        return {};
+    }
+    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+        if (!fs::exists(path + suffix, ec)) continue;
+        fs::rename(path + suffix, target + suffix, ec);
+        // The shared-memory index holds no data and is rebuilt; the logs must not stay behind.
+        if (ec && std::string_view(suffix) != "-shm") {
+            reason = "moved it to '" + target + "' but cannot move its " + suffix + " file: " + ec.message();
+            return {};
+        }
+    }
+    return target;
+}
+
+// Keeps a read statement from holding its snapshot (which would stall checkpoints).
+struct ResetOnExit {
+    sqlite3_stmt* statement;
+    ~ResetOnExit() { sqlite3_reset(statement); }
+};
+
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    // SQLITE_STATIC: the text outlives the step that reads it.
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+void BindValue(sqlite3_stmt* statement, int typeIndex, int valueIndex, const PreferenceValue& value) {
+    sqlite3_bind_int(statement, typeIndex, static_cast<int>(TypeOf(value)));
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        sqlite3_bind_int(statement, valueIndex, *i);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        sqlite3_bind_double(statement, valueIndex, static_cast<double>(*f));
+    } else {
+        BindText(statement, valueIndex, std::get<std::string>(value));
+    }
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text != nullptr
+               ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+               : std::string();
+}
+
+PreferenceValue ReadValue(sqlite3_stmt* statement, int typeColumn, int valueColumn) {
+    switch (static_cast<PreferenceType>(sqlite3_column_int(statement, typeColumn))) {
+        case PreferenceType::Int:
+            return static_cast<std::int32_t>(sqlite3_column_int64(statement, valueColumn));
+        case PreferenceType::Float:
+            if (sqlite3_column_type(statement, valueColumn) == SQLITE_NULL)
+                return std::numeric_limits<float>::quiet_NaN();
+            return static_cast<float>(sqlite3_column_double(statement, valueColumn));
+        case PreferenceType::String:
+            return ColumnText(statement, valueColumn);
+    }
+    return ColumnText(statement, valueColumn);
+}
+
+bool StepDone(sqlite3_stmt* statement) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
+std::string DefaultPreferencePath() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // Relative values are invalid by the base-directory convention and are ignored.
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return (fs::path(dataHome) / "mansion" / "prefs.db").string();
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* user = getpwuid(getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] == '\0') return "prefs.db";
+    return (fs::path(home) / ".local" / "share" / "mansion" / "prefs.db").string();
+}
+
+void SqlitePreferenceStore::StatementDeleter::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+SqlitePreferenceStore::SqlitePreferenceStore() = default;
+
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    Close();
+}
+
+bool SqlitePreferenceStore::Open(const std::string& path, SqlitePreferenceOptions options) {
+    Close();
+    path_ = path;
+    std::error_code ec;
+    fs::path file(path);
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    if (ec) {
+        Log::Error("Preferences: cannot create the folder of '" + path + "': " + ec.message() +
+                   "; values are kept in memory only");
+        return false;
+    }
+    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec)) {
+        Log::Error("Preferences: '" + path + "' is not a file; values are kept in memory only");
+        return false;
+    }
+
+    std::string reason;
+    OpenOutcome outcome = OpenVerified(path, options, db_, reason);
+    if (outcome == OpenOutcome::Corrupt) {
+        std::string damage = reason;
+        std::string moved = MoveAside(path, reason);
+        if (moved.empty()) {
+            Log::Error("Preferences: '" + path + "' is unreadable (" + damage + ") and was left in place (" +
+                       reason + "); values are kept in memory only");
+            return false;
+        }
+        Log::Error("Preferences: '" + path + "' is unreadable (" + damage + "); moved it to '" + moved +
+                   "' and started a fresh store");
+        outcome = OpenVerified(path, options, db_, reason);
+    }
+    if (outcome != OpenOutcome::Ok) {
+        Log::Error("Preferences: cannot open '" + path + "': " + reason + "; values are kept in memory only");
+        return false;
+    }
+    if (!PrepareStatements()) {
+        Log::Error("Preferences: cannot prepare statements for '" + path + "': " + sqlite3_errmsg(db_) +
+                   "; values are kept in memory only");
+        Close();
+        path_ = path;
+        return false;
+    }
+    return true;
+}
+
+bool SqlitePreferenceStore::PrepareStatements() {
+    struct Entry {
+        Statement& statement;
+        const char* sql;
+    };
+    const Entry entries[] = {
+        {begin_, "BEGIN IMMEDIATE"},
+        {commit_, "COMMIT"},
+        {rollback_, "ROLLBACK"},
+        {select_, "SELECT type, value FROM prefs WHERE key = ?1"},
+        {selectAll_, "SELECT key, type, value FROM prefs ORDER BY key"},
+        {upsert_,
+         "INSERT INTO prefs(key, type, value) VALUES (?1, ?2, ?3) "
+         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+        {delete_, "DELETE FROM prefs WHERE key = ?1"},
+        {deleteAll_, "DELETE FROM prefs"},
+    };
+    for (const Entry& entry : entries) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db_, entry.sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+            SQLITE_OK)
+            return false;
+        entry.statement.reset(statement);
+    }
+    return true;
+}
+
+void SqlitePreferenceStore::Close() {
+    if (db_ != nullptr) {
+        std::size_t unsaved = pending_.changes.size() + (pending_.clearedAll ? 1 : 0);
+        if (!Commit())
+            Log::Error("Preferences: closing '" + path_ + "' loses " + std::to_string(unsaved) +
+                       " change(s) that could not be written");
+        for (Statement* statement :
+             {&begin_, &commit_, &rollback_, &select_, &selectAll_, &upsert_, &delete_, &deleteAll_})
+            statement->reset();
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    pending_ = {};
+    dbBehind_ = false;
+    failing_ = false;
+}
+
+bool SqlitePreferenceStore::InTransaction() const {
+    return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+}
+
+void SqlitePreferenceStore::ReportFailure(std::string_view what) const {
+    if (failing_) return;
+    failing_ = true;
+    Log::Error("Preferences: " + std::string(what) + " in '" + path_ + "' failed: " + sqlite3_errmsg(db_) +
+               "; changes are kept and written again at the end of the frame");
+}
+
+bool SqlitePreferenceStore::ReadyToWrite() {
+    if (db_ == nullptr || dbBehind_) return false;
+    if (!InTransaction() && !StepDone(begin_.get())) {
+        ReportFailure("starting the frame's transaction");
+        dbBehind_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool SqlitePreferenceStore::WriteChange(std::string_view key, const std::optional<PreferenceValue>& value) {
+    sqlite3_stmt* statement = value ? upsert_.get() : delete_.get();
+    BindText(statement, 1, key);
+    if (value) BindValue(statement, 2, 3, *value);
+    if (StepDone(statement)) return true;
+    ReportFailure("writing key '" + std::string(key) + "'");
+    return false;
+}
+
+bool SqlitePreferenceStore::WritePending() {
+    if (pending_.clearedAll && !StepDone(deleteAll_.get())) {
+        ReportFailure("deleting all keys");
+        return false;
+    }
+    for (const auto& [key, value] : pending_.changes)
+        if (!WriteChange(key, value)) return false;
+    return true;
+}
+
+bool SqlitePreferenceStore::Commit() {
+    if (db_ == nullptr) return pending_.Empty();
+    if (pending_.Empty() && !InTransaction()) return true;
+    bool rewrite = dbBehind_ || !InTransaction();
+    bool ok = true;
+    if (rewrite) {
+        if (InTransaction()) StepDone(rollback_.get());
+        ok = StepDone(begin_.get());
+        if (!ok) ReportFailure("starting the frame's transaction");
+        ok = ok && WritePending();
+    }
+    if (ok && !StepDone(commit_.get())) {
+        ReportFailure("committing the frame");
+        ok = false;
+    }
+    if (!ok) {
+        // A failed commit may or may not have rolled back by itself; make it certain so the
+        // next attempt starts from the committed state.
+        if (InTransaction()) StepDone(rollback_.get());
+        dbBehind_ = true;
+        return false;
+    }
+    pending_ = {};
+    dbBehind_ = false;
+    if (failing_) {
+        failing_ = false;
+        Log::Info("Preferences: changes are written to '" + path_ + "' again");
+    }
+    return true;
+}
+
+std::optional<PreferenceValue> SqlitePreferenceStore::Find(std::string_view key) const {
+    if (auto it = pending_.changes.find(key); it != pending_.changes.end()) return it->second;
+    if (pending_.clearedAll || db_ == nullptr) return std::nullopt;
+    sqlite3_stmt* statement = select_.get();
+    ResetOnExit reset{statement};
+    BindText(statement, 1, key);
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) return ReadValue(statement, 0, 1);
+    if (rc != SQLITE_DONE) ReportFailure("reading key '" + std::string(key) + "'");
+    return std::nullopt;
+}
+
+void SqlitePreferenceStore::Set(std::string_view key, PreferenceValue value) {
+    auto it = pending_.changes.find(key);
+    if (it != pending_.changes.end()) {
+        it->second = std::move(value);
+    } else {
+        it = pending_.changes.emplace(std::string(key), std::move(value)).first;
+    }
+    if (ReadyToWrite() && !WriteChange(key, it->second)) dbBehind_ = true;
+}
+
+void SqlitePreferenceStore::DeleteKey(std::string_view key) {
+    auto it = pending_.changes.find(key);
+    if (it != pending_.changes.end()) {
+        it->second.reset();
+    } else {
+        it = pending_.changes.emplace(std::string(key), std::nullopt).first;
+    }
+    if (ReadyToWrite() && !WriteChange(key, it->second)) dbBehind_ = true;
+}
+
+void SqlitePreferenceStore::DeleteAll() {
+    pending_.changes.clear();
+    pending_.clearedAll = true;
+    if (ReadyToWrite() && !StepDone(deleteAll_.get())) {
+        ReportFailure("deleting all keys");
+        dbBehind_ = true;
+    }
+}
+
+bool SqlitePreferenceStore::EndFrame() {
+    return Commit();
+}
+
+bool SqlitePreferenceStore::Save() {
+    if (!Commit() || db_ == nullptr) return false;
+    int logFrames = -1;
+    int copiedFrames = -1;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &copiedFrames);
+    if (rc != SQLITE_OK || logFrames != copiedFrames) {
+        Log::Warning(
+            "Preferences: values in '" + path_ + "' are committed but not yet flushed to disk: " +
+            (rc != SQLITE_OK ? std::string(sqlite3_errmsg(db_)) : std::string("readers hold the log")));
+        return false;
+    }
+    return true;
+}
+
+std::vector<PreferenceEntry> SqlitePreferenceStore::Entries() const {
+    std::map<std::string, PreferenceValue, std::less<>> merged;
+    if (db_ != nullptr && !pending_.clearedAll) {
+        sqlite3_stmt* statement = selectAll_.get();
+        ResetOnExit reset{statement};
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            merged.emplace(ColumnText(statement, 0), ReadValue(statement, 1, 2));
+        if (rc != SQLITE_DONE) ReportFailure("listing the keys");
+    }
+    for (const auto& [key, value] : pending_.changes) {
+        if (value) {
+            merged.insert_or_assign(key, *value);
+        } else if (auto it = merged.find(key); it != merged.end()) {
+            merged.erase(it);
+        }
+    }
+    std::vector<PreferenceEntry> entries;
+    entries.reserve(merged.size());
+    for (auto& [key, value] : merged) entries.push_back({key, std::move(value)});
+    return entries;
+}
+
+}  // namespace engine

@@ -36,6 +36,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             if (!value(o.dumpScene)) return std::nullopt;
         } else if (a == "--log") {
             if (!value(o.logFile)) return std::nullopt;
+        } else if (a == "--data") {
+            if (!value(o.userDataFolder)) return std::nullopt;
         } else if (a == "--content") {
             if (!value(o.contentDir)) return std::nullopt;
         } else if (a == "--seconds") {

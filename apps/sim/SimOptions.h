@@ -17,6 +17,7 @@ struct SimOptions {
     std::string dumpScene;                // --dump-scene FILE, written at the end
     std::string logFile;
     std::string contentDir;               // --content DIR, else found next to the program
+    std::string userDataFolder;           // --data DIR: notification schedule, caches; empty: the user data folder
     bool quiet = false;                   // no summary, no progress bar
 };
 

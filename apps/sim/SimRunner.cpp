@@ -11,9 +11,8 @@
 #include "engine/core/Time.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
-#include "engine/scene/Content.h"
 #include "engine/scene/SceneLoader.h"
-#include "game/GameTypes.h"
+#include "HostSetup.h"
 
 namespace sim {
 
@@ -33,43 +32,24 @@ std::uint64_t SimRunner::FramesWanted() const {
 }
 
 bool SimRunner::Start(std::string& error) {
-    namespace fs = std::filesystem;
     if (!options_.logFile.empty() && !engine::Log::SetFile(options_.logFile)) {
         error = "cannot write the log file " + options_.logFile;
         return false;
     }
-    if (!options_.contentDir.empty()) {
-        if (!fs::is_directory(options_.contentDir)) {
-            error = "the content folder " + options_.contentDir + " does not exist";
-            return false;
-        }
-        engine::Content::SetRoot(options_.contentDir);
-    } else if (auto found = engine::Content::Locate(fs::read_symlink("/proc/self/exe"))) {
-        engine::Content::SetRoot(*found);
-    } else {
-        error = "cannot find the game's content folder (pass --content DIR)";
-        return false;
-    }
+    if (!host::SetUpContent(options_.contentDir, error)) return false;
 
     engine::Engine& e = engine::Engine::Get();
     e.Reset();
     engine::Random::Seed(options_.seed);
     engine::Application::gravity = engine::Application::kDefaultGravity;
 
-    store_ = std::make_unique<engine::SqlitePreferenceStore>();
-    std::string prefsPath = options_.prefsPath.empty() ? engine::DefaultPreferencePath() : options_.prefsPath;
-    if (!store_->Open(prefsPath)) {
-        error = "cannot open the preference store " + prefsPath;
-        return false;
-    }
-    engine::PlayerPrefs::SetStore(store_.get());
-
-    game::RegisterAllTypes();
-    engine::SceneLoader::Install();
-    e.AddSystem(engine::Phase::FrameEnd, "preferences", [] { engine::PlayerPrefs::EndFrame(); });
-
-    if (!e.LoadSceneNow(options_.scene, error)) return false;
-    return true;
+    store_ = host::OpenPreferences(options_.prefsPath, error);
+    if (!store_) return false;
+    host::RegisterAllTypes();
+    engine::PlatformSettings platform;
+    platform.userDataFolder = options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
+    host::InstallEngine(platform);
+    return e.LoadSceneNow(options_.scene, error);
 }
 
 void SimRunner::Step() {

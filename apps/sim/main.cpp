@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "SimRunner.h"
+#include "engine/platform/NotificationsCommand.h"
 #include "engine/prefs/PrefsCommand.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: mansion-sim [--scene NAME|FILE] [--prefs FILE] [--seconds N | --frames N] [--dt SECONDS]\n"
-    "                   [--seed N] [--dump-scene FILE] [--log FILE] [--content DIR] [--quiet]\n"
-    "       mansion-sim prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--prefs FILE]\n";
+    "                   [--seed N] [--dump-scene FILE] [--log FILE] [--content DIR] [--data DIR] [--quiet]\n"
+    "       mansion-sim prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--prefs FILE]\n"
+    "       mansion-sim notifications list | cancel-all [--file FILE]\n";
 
 void DrawProgress(double fraction) {
     constexpr int kWidth = 40;
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "prefs")
         return engine::RunPrefsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "notifications")
+        return engine::RunNotificationsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
 
     std::string error;
     auto options = sim::ParseSimOptions(args, error);

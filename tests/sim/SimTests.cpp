@@ -65,6 +65,7 @@ protected:
         o.prefsPath = (dir_ / (name + ".db")).string();
         o.dumpScene = (dir_ / (name + ".json")).string();
         o.contentDir = MANSION_TEST_CONTENT_DIR;
+        o.userDataFolder = dir_.string();
         o.seconds = 30;
         o.seed = seed;
         sim::SimRunner runner(o);
@@ -97,7 +98,7 @@ TEST_F(SimRun, TheSameSeedGivesTheSameDumpAsTheGoldenRun) {
 
 TEST_F(SimRun, ExitCodesOfTheProgram) {
     std::string prefs = "--prefs " + (dir_ / "p.db").string();
-    std::string run = prefs + " --content " MANSION_TEST_CONTENT_DIR;
+    std::string run = prefs + " --data " + dir_.string() + " --content " MANSION_TEST_CONTENT_DIR;
     EXPECT_EQ(RunBinary("--frames 10 --quiet " + run), 0);
     EXPECT_EQ(RunBinary("--frames x " + run), 2);
     EXPECT_EQ(RunBinary("--scene no_such_scene --frames 1 " + run), 2);

@@ -1,0 +1,56 @@
+#include "HostSetup.h"
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
+#include "engine/scene/Content.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/GameTypes.h"
+#include "player/TouchTracker.h"
+
+namespace host {
+
+void RegisterAllTypes() {
+    engine::TypeRegistry::RegisterAll<engine::Transform>();
+    game::RegisterGameTypes();
+    DovrikTouchManager::RegisterTouchTypes();
+}
+
+bool SetUpContent(const std::string& contentDir, std::string& error) {
+    namespace fs = std::filesystem;
+    if (!contentDir.empty()) {
+        if (!fs::is_directory(contentDir)) {
+            error = "the content folder " + contentDir + " does not exist";
+            return false;
+        }
+        engine::Content::SetRoot(contentDir);
+        return true;
+    }
+    if (auto found = engine::Content::Locate(fs::read_symlink("/proc/self/exe"))) {
+        engine::Content::SetRoot(*found);
+        return true;
+    }
+    error = "cannot find the game's content folder (pass --content DIR)";
+    return false;
+}
+
+std::unique_ptr<engine::SqlitePreferenceStore> OpenPreferences(const std::string& path, std::string& error) {
+    auto store = std::make_unique<engine::SqlitePreferenceStore>();
+    std::string file = path.empty() ? engine::DefaultPreferencePath() : path;
+    if (!store->Open(file)) {
+        error = "cannot open the preference store " + file;
+        return nullptr;
+    }
+    engine::PlayerPrefs::SetStore(store.get());
+    return store;
+}
+
+void InstallEngine(const engine::PlatformSettings& platform) {
+    engine::InstallPlatform(platform);
+    engine::SceneLoader::Install();
+    engine::Engine::Get().AddSystem(engine::Phase::FrameEnd, "preferences", [] { engine::PlayerPrefs::EndFrame(); });
+}
+
+}  // namespace host

@@ -1,0 +1,198 @@
+#include "engine/render/ParticleSystem.h"
+
+#include "RenderTestSupport.h"
+#include "engine/core/Random.h"
+
+namespace engine::testing {
+namespace {
+
+class ParticleSystemTest : public RenderTest {
+protected:
+    // A one-shot burst: `count` particles at the start, none after.
+    static ParticleSystem* MakeBurst(const char* name, int count, float lifetime, Transform* parent = nullptr) {
+        GameObject* o = GameObject::Create(name, parent);
+        auto* p = o->AddComponent<ParticleSystem>();
+        p->playOnAwake = false;
+        p->looping = false;
+        p->duration = 0.5f;
+        p->rateOverTime = 0;
+        p->burstCount = count;
+        p->startLifetime = lifetime;
+        return p;
+    }
+};
+
+TEST_F(ParticleSystemTest, OneShotBurstPlaysUntilItsLastParticleDies) {
+    ParticleSystem* p = MakeBurst("Confetti", 12, 1.0f);
+    Frames(3);
+    EXPECT_EQ(p->particleCount(), 0u) << "nothing before Play";
+    p->Play();
+    EXPECT_TRUE(p->IsPlaying());
+    Frames(1);
+    EXPECT_EQ(p->particleCount(), 12u);
+    Frames(40);  // past the 0.5 s cycle: emission is over, particles still fly
+    EXPECT_FALSE(p->IsEmitting());
+    EXPECT_TRUE(p->IsPlaying());
+    EXPECT_EQ(p->particleCount(), 12u);
+    Frames(25);  // past the 1 s lifetime
+    EXPECT_EQ(p->particleCount(), 0u);
+    EXPECT_FALSE(p->IsPlaying());
+    EXPECT_FALSE(p->IsAlive());
+}
+
+TEST_F(ParticleSystemTest, ParticlesFlyFromTheEmitterInWorldSpace) {
+    ParticleSystem* p = MakeBurst("Puff", 1, 10.0f);
+    p->transform().SetPosition({2, 0, 0});
+    p->coneAngle = 0;  // straight up
+    p->startSpeed = 3;
+    p->Play();
+    Frames(1);
+    p->transform().SetPosition({50, 0, 0});  // the emitter moves away; the particle does not follow
+    Frames(60);
+    ASSERT_EQ(p->particleCount(), 1u);
+    ExpectNear(p->particles()[0].position, {2, 3.0f, 0}, 0.06f);
+
+    ParticleSystem* g = MakeBurst("Drop", 1, 10.0f);
+    g->startSpeed = 0;
+    g->gravityModifier = 1;
+    g->Play();
+    Frames(61);  // the first frame emits; then one second of fall
+    ASSERT_EQ(g->particleCount(), 1u);
+    EXPECT_NEAR(g->particles()[0].position.y, -0.5f * 9.81f, 0.1f);
+}
+
+TEST_F(ParticleSystemTest, StopEndsEmissionAtOnceAndLetsParticlesLiveOut) {
+    GameObject* o = GameObject::Create("Trail");
+    auto* p = o->AddComponent<ParticleSystem>();  // looping, plays on awake
+    p->startLifetime = 0.5f;
+    p->rateOverTime = 60;
+    Frames(30);
+    EXPECT_TRUE(p->IsPlaying());
+    std::size_t live = p->particleCount();
+    EXPECT_GE(live, 25u);
+    p->Stop();
+    EXPECT_FALSE(p->IsPlaying());
+    EXPECT_TRUE(p->IsAlive());
+    Frames(1);
+    EXPECT_LE(p->particleCount(), live) << "no new particles after Stop";
+    Frames(31);
+    EXPECT_EQ(p->particleCount(), 0u);
+    EXPECT_FALSE(p->IsAlive());
+    p->Play();
+    EXPECT_TRUE(p->IsPlaying()) << "a stopped system plays again";
+}
+
+TEST_F(ParticleSystemTest, LoopingCyclesRepeatTheirBurst) {
+    ParticleSystem* p = MakeBurst("Sparkle", 5, 10.0f);
+    p->looping = true;
+    p->Play();
+    Frames(1);
+    EXPECT_EQ(p->particleCount(), 5u);
+    Frames(30);  // 0.5 s cycles: one more cycle started
+    EXPECT_EQ(p->particleCount(), 10u);
+    p->Clear();
+    EXPECT_EQ(p->particleCount(), 0u);
+    EXPECT_TRUE(p->IsPlaying());
+}
+
+TEST_F(ParticleSystemTest, PlayAndStopReachChildSystemsUnlessToldNot) {
+    ParticleSystem* root = MakeBurst("Effect", 3, 1.0f);
+    ParticleSystem* child = MakeBurst("Sparks", 3, 1.0f, &root->transform());
+    root->Play(false);
+    EXPECT_FALSE(child->IsPlaying());
+    root->Play();
+    EXPECT_TRUE(child->IsPlaying());
+    root->Stop(false);
+    EXPECT_FALSE(root->IsPlaying());
+    EXPECT_TRUE(child->IsPlaying());
+    root->Stop();
+    EXPECT_FALSE(child->IsPlaying());
+}
+
+TEST_F(ParticleSystemTest, DetachedEffectKeepsItsPlaceAndGoesWhenFinished) {
+    GameObject* sofa = GameObject::Create("Sofa");
+    sofa->transform().SetPosition({4, 0, 1});
+    ParticleSystem* p = MakeBurst("Upgrade", 4, 0.5f, &sofa->transform());
+    p->transform().SetLocalPosition({0, 2, 0});
+    Ref<GameObject> effect(&p->gameObject());
+    p->Play();
+    p->Detach();
+    EXPECT_EQ(p->transform().parent(), nullptr);
+    ExpectNear(p->transform().position(), {4, 2, 1});
+    Destroy(sofa);
+    Frames(1);
+    ASSERT_TRUE(effect) << "the effect outlives the object it was played on";
+    EXPECT_EQ(p->particleCount(), 4u);
+    Frames(40);
+    EXPECT_FALSE(effect);
+}
+
+TEST_F(ParticleSystemTest, StopActionDisableDeactivatesTheObject) {
+    ParticleSystem* p = MakeBurst("Poof", 1, 0.1f);
+    p->stopAction = ParticleStopAction::Disable;
+    p->Play();
+    Frames(2);
+    EXPECT_TRUE(p->gameObject().activeSelf());
+    Frames(40);
+    EXPECT_FALSE(p->gameObject().activeSelf());
+}
+
+TEST_F(ParticleSystemTest, DeactivationDropsParticlesAndPlayOnAwakeRestarts) {
+    GameObject* o = GameObject::Create("Trail");
+    auto* p = o->AddComponent<ParticleSystem>();
+    p->rateOverTime = 60;
+    Frames(10);
+    EXPECT_GT(p->particleCount(), 0u);
+    o->SetActive(false);
+    EXPECT_EQ(p->particleCount(), 0u);
+    EXPECT_FALSE(p->IsPlaying());
+    Frames(5);
+    o->SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(p->IsPlaying());
+    Frames(10);
+    EXPECT_GT(p->particleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, ParticlesRunAgainAfterAnEngineReset) {
+    ParticleSystem* first = MakeBurst("Before", 2, 5.0f);
+    first->Play();
+    Frames(1);
+    Engine::Get().Reset();
+    ParticleSystem* p = MakeBurst("After", 2, 5.0f);
+    p->Play();
+    Frames(1);
+    EXPECT_EQ(p->particleCount(), 2u);
+}
+
+TEST_F(ParticleSystemTest, EmissionRateAndCapHold) {
+    GameObject* o = GameObject::Create("Fountain");
+    auto* p = o->AddComponent<ParticleSystem>();
+    p->startLifetime = 100;
+    p->rateOverTime = 30;
+    Frames(60);
+    EXPECT_NEAR(static_cast<double>(p->particleCount()), 30.0, 1.0);
+    p->maxParticles = 40;
+    Frames(120);
+    EXPECT_EQ(p->particleCount(), 40u);
+}
+
+TEST_F(ParticleSystemTest, EffectsDrawFromTheirOwnSequenceNotTheGames) {
+    Random::Seed(7);
+    float undisturbed = Random::Value();
+    Random::Seed(7);
+    ParticleSystem* a = MakeBurst("A", 20, 5.0f);
+    ParticleSystem* b = MakeBurst("B", 20, 5.0f);
+    a->randomSeed = b->randomSeed = 42;
+    a->coneAngle = b->coneAngle = 90;
+    a->Play();
+    b->Play();
+    Frames(3);
+    EXPECT_EQ(Random::Value(), undisturbed);
+    ASSERT_EQ(a->particleCount(), 20u);
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(a->particles()[i].velocity, b->particles()[i].velocity);
+    EXPECT_NE(a->particles()[0].velocity, a->particles()[1].velocity);
+}
+
+}  // namespace
+}  // namespace engine::testing

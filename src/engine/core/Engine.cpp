@@ -19,6 +19,29 @@ bool Application::isFocused = true;
 
 namespace {
 
+// A callback that throws is written to the log as an exception line (the crash reporter
+// listens for those) and the frame goes on, as for routines and posted calls.
+void ReportThrow(const Component& c, const char* callback) {
+    std::string where = c.Type().Name() + "." + callback;
+    std::string trace = "at " + where + " on '" + c.gameObject().Path() + "'";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Exception(where + " failed: " + e.what(), trace);
+    } catch (...) {
+        Log::Exception(where + " failed with an unknown exception", trace);
+    }
+}
+
+template <class Fn>
+void Guarded(Component& c, const char* callback, const Fn& fn) {
+    try {
+        fn();
+    } catch (...) {
+        ReportThrow(c, callback);
+    }
+}
+
 template <class Fn>
 void ForEachInTree(GameObject& root, const Fn& fn) {
     fn(root);
@@ -74,16 +97,16 @@ void Engine::Tick(double realDelta) {
         fixedAccumulator_ -= kFixed;
         t.fixedTime += kFixed;
         t.inFixedStep = true;
-        RunCallback(FrameCallback::FixedUpdate, [](Component& c) { c.FixedUpdate(); });
+        RunCallback(FrameCallback::FixedUpdate, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
         RunSystems(Phase::FixedStep);
         t.inFixedStep = false;
     }
 
     StartPass();
-    RunCallback(FrameCallback::Update, [](Component& c) { c.Update(); });
+    RunCallback(FrameCallback::Update, "Update", [](Component& c) { c.Update(); });
     scheduler.RunDue(t.time, t.unscaledTime);
     RunSystems(Phase::AfterUpdate);
-    RunCallback(FrameCallback::LateUpdate, [](Component& c) { c.LateUpdate(); });
+    RunCallback(FrameCallback::LateUpdate, "LateUpdate", [](Component& c) { c.LateUpdate(); });
     RunSystems(Phase::Render);
     scheduler.RunEndOfFrame();
     ProcessDestroys();
@@ -106,14 +129,18 @@ void Engine::RemoveSystem(SystemId id) {
 }
 
 template <class Fn>
-void Engine::RunCallback(FrameCallback which, const Fn& call) {
+void Engine::RunCallback(FrameCallback which, const char* name, const Fn& call) {
     // Nothing is inserted while a pass runs (new components wait for the Start pass) and
     // destruction only blanks entries, so indices stay put; size() is re-read in case of Reset.
     const std::vector<Component*>& list = callees_[static_cast<std::size_t>(which)];
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (c != nullptr && c->live_ && c->started_) call(*c);
+        if (c != nullptr && c->live_ && c->started_) Guarded(*c, name, [&] { call(*c); });
     }
+}
+
+bool Engine::HasSystem(SystemId id) const {
+    return std::any_of(systems_.begin(), systems_.end(), [id](const System& s) { return s.id == id; });
 }
 
 void Engine::RunSystems(Phase phase) {
@@ -133,7 +160,7 @@ void Engine::RegisterComponent(Component& c) {
     GameObject& o = c.gameObject();
     if (o.activeInHierarchy_ && !c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        Guarded(c, "Awake", [&] { c.Awake(); });
         if (c.enabled_ && o.activeInHierarchy_ && !c.IsDestroyRequested()) SetLive(c, true);
     }
 }
@@ -142,13 +169,13 @@ void Engine::SetLive(Component& c, bool live) {
     if (c.live_ == live) return;
     c.live_ = live;
     if (live) {
-        c.OnEnable();
+        Guarded(c, "OnEnable", [&] { c.OnEnable(); });
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
             startQueue_.emplace_back(&c);
         }
     } else {
-        c.OnDisable();
+        Guarded(c, "OnDisable", [&] { c.OnDisable(); });
     }
 }
 
@@ -192,7 +219,7 @@ void Engine::StartPass() {
         // One that asked for its own end (a duplicate singleton) does nothing else.
         if (c->IsDestroyRequested() || c->gameObject().IsDestroyRequested()) continue;
         c->started_ = true;
-        c->Start();
+        Guarded(*c, "Start", [c] { c->Start(); });
     }
 }
 
@@ -209,7 +236,7 @@ void Engine::ApplyActivation(GameObject& o, bool parentActive) {
             if (active) {
                 if (!c->awoken_) {
                     c->awoken_ = true;
-                    c->Awake();
+                    Guarded(*c, "Awake", [c] { c->Awake(); });
                 }
                 if (c->enabled_ && o.activeInHierarchy_ && !c->IsDestroyRequested()) SetLive(*c, true);
             } else {
@@ -494,7 +521,7 @@ void Engine::ProcessDestroys() {
 void Engine::DestroyComponentNow(Component& c) {
     GameObject& o = c.gameObject();
     if (c.live_) SetLive(c, false);
-    if (c.awoken_) c.OnDestroy();
+    if (c.awoken_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
     Scheduler::Get().Forget(c);
     for (auto& list : callees_) std::replace(list.begin(), list.end(), &c, static_cast<Component*>(nullptr));
     calleesHaveHoles_ = true;
@@ -517,7 +544,7 @@ void Engine::DestroyNow(GameObject& root) {
             c->destroyRequested_ = true;
             if (c->awoken_) {
                 c->awoken_ = false;
-                c->OnDestroy();
+                Guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
             }
         }
     // After every OnDestroy, so that none of them leaves a routine or call on a dying neighbour.
@@ -582,7 +609,7 @@ void Engine::SendApplicationPause(bool paused) {
     for (Component* c : callees_[static_cast<std::size_t>(FrameCallback::ApplicationPause)])
         if (c != nullptr && c->live_) live.emplace_back(c);
     for (auto& r : live)
-        if (Component* c = r.get()) c->OnApplicationPause(paused);
+        if (Component* c = r.get()) Guarded(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
 }
 
 void Engine::Reset() {

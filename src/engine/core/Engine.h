@@ -1,6 +1,7 @@
 #pragma once
 // The engine: owns the objects of the scenes, runs the frame, defers destruction and scene
 // loads. One per process, on the main thread.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ public:
     using SystemId = std::uint64_t;
     SystemId AddSystem(Phase phase, std::string name, std::function<void()> run);
     void RemoveSystem(SystemId id);
+    bool HasSystem(SystemId id) const;
 
     // Objects. New objects are woken at once when active.
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -119,6 +121,8 @@ private:
         std::function<void()> run;
     };
     void RunSystems(Phase phase);
+    template <class Fn>
+    void RunCallback(FrameCallback which, const char* name, const Fn& call);
     void StartPass();
     void MergePending();
     void SetLive(Component& c, bool live);
@@ -131,7 +135,11 @@ private:
     GameObject* Place(ObjectTree tree, Transform* parent);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> behaviours_;  // sorted by (execution order, creation)
+    // Per frame callback, the components whose class overrides it, sorted by (execution order,
+    // creation). Destruction only blanks entries (a pass may be walking the list); the next
+    // Start pass compacts them.
+    std::array<std::vector<Component*>, kFrameCallbackCount> callees_;
+    bool calleesHaveHoles_ = false;
     std::vector<Component*> pending_;     // added since the last Start pass
     std::vector<Ref<Component>> startQueue_;
     std::vector<System> systems_;

@@ -7,13 +7,22 @@
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
 #include "game/GameTypes.h"
+#include "player/CameraController.h"
 #include "player/TouchTracker.h"
 
 namespace host {
 
 void RegisterAllTypes() {
-    engine::TypeRegistry::RegisterAll<engine::Transform>();
+    engine::TypeRegistry::RegisterAll<engine::Transform, CameraController>();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
+    engine::RegisterAnimTypes();
     game::RegisterGameTypes();
     DovrikTouchManager::RegisterTouchTypes();
 }

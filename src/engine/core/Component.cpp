@@ -26,7 +26,8 @@ void Component::SetEnabled(bool value) {
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
-    if (!live_) {
+    // A disabled component may run routines (as may one in its Awake); an inactive object may not.
+    if (!gameObject_->activeInHierarchy()) {
         Log::Error("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
         return {};
     }

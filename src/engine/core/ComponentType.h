@@ -1,16 +1,24 @@
 #pragma once
 // Run-time description of a component class: its name (as scenes write it), how to make
 // one, its base class, the operations callable by name (scheduled calls, buttons, native
-// messages) and its execution order.
+// messages), its execution order and which frame callbacks it overrides.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 
 class Component;
+
+// The frame callbacks a component is visited for. A class that does not override one is left
+// out of that pass entirely, so empty callbacks cost nothing per frame.
+enum class FrameCallback : std::uint8_t { FixedUpdate, Update, LateUpdate, ApplicationPause };
+inline constexpr std::size_t kFrameCallbackCount = 4;
+inline constexpr std::uint8_t kAllFrameCallbacks = 0xF;
 
 class ComponentType {
 public:
@@ -19,8 +27,10 @@ public:
     using BoolMethodFn = std::function<void(Component&, bool)>;
     using StringMethodFn = std::function<void(Component&, const std::string&)>;
 
-    ComponentType(std::string name, Factory factory, const ComponentType* base)
-        : name_(std::move(name)), factory_(factory), base_(base) {
+    // `frameCallbacks` has bit i set when the class overrides FrameCallback i.
+    ComponentType(std::string name, Factory factory, const ComponentType* base,
+                  std::uint8_t frameCallbacks = kAllFrameCallbacks)
+        : name_(std::move(name)), factory_(factory), base_(base), frameCallbacks_(frameCallbacks) {
         if (base_ != nullptr) executionOrder_ = base_->executionOrder_;
     }
 
@@ -33,6 +43,7 @@ public:
     }
     std::unique_ptr<Component> Create() const;
     bool IsAbstract() const { return factory_ == nullptr; }
+    bool Overrides(FrameCallback c) const { return ((frameCallbacks_ >> static_cast<unsigned>(c)) & 1u) != 0; }
 
     // Lower runs earlier within each phase of a frame (like script execution order).
     int ExecutionOrder() const { return executionOrder_; }
@@ -70,6 +81,7 @@ private:
     std::string name_;
     Factory factory_;
     const ComponentType* base_;
+    std::uint8_t frameCallbacks_;
     int executionOrder_ = 0;
     std::map<std::string, MethodFn, std::less<>> methods_;
     std::map<std::string, BoolMethodFn, std::less<>> boolMethods_;
@@ -107,11 +119,32 @@ namespace engine::detail {
 template <class T>
 concept Describable = requires(ComponentType& t) { T::Describe(t); };
 
+// `&T::Update` names Component::Update exactly when no class between T and Component declares
+// one. A callback this code cannot see (declared private, or overloaded) counts as overridden.
+#define MANSION_OVERRIDES(Fn, Signature)                                                    \
+    [] {                                                                                    \
+        if constexpr (requires { &T::Fn; })                                                 \
+            return !std::is_same_v<decltype(&T::Fn), Signature>;                            \
+        else                                                                                \
+            return true;                                                                    \
+    }()
+
+template <class T>
+constexpr std::uint8_t OverriddenFrameCallbacks() {
+    auto bit = [](bool on, FrameCallback c) { return on ? 1u << static_cast<unsigned>(c) : 0u; };
+    return static_cast<std::uint8_t>(
+        bit(MANSION_OVERRIDES(FixedUpdate, void (Component::*)()), FrameCallback::FixedUpdate) |
+        bit(MANSION_OVERRIDES(Update, void (Component::*)()), FrameCallback::Update) |
+        bit(MANSION_OVERRIDES(LateUpdate, void (Component::*)()), FrameCallback::LateUpdate) |
+        bit(MANSION_OVERRIDES(OnApplicationPause, void (Component::*)(bool)), FrameCallback::ApplicationPause));
+}
+#undef MANSION_OVERRIDES
+
 template <class T>
 const ComponentType& MakeType(const char* name) {
     ComponentType::Factory factory = nullptr;
     if constexpr (!std::is_abstract_v<T>) factory = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
-    static ComponentType type(name, factory, &T::Base::StaticType());
+    static ComponentType type(name, factory, &T::Base::StaticType(), OverriddenFrameCallbacks<T>());
     if constexpr (Describable<T>) T::Describe(type);
     return type;
 }

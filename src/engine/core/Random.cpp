@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -47,7 +49,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
 float Random::Value() { return static_cast<float>(NextUInt() / 4294967295.0); }
 
 float Random::Range(float minInclusive, float maxInclusive) {
-    return minInclusive + (maxInclusive - minInclusive) * Value();
+    float v = minInclusive + (maxInclusive - minInclusive) * Value();
+    // Rounding (or an overflowing span) can land one step past an end; the ends are inclusive.
+    return std::clamp(v, std::min(minInclusive, maxInclusive), std::max(minInclusive, maxInclusive));
 }
 
 }  // namespace engine

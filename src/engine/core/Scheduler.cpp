@@ -69,7 +69,7 @@ void Scheduler::AddWaiter(std::uint64_t routineId, Routine::Handle waiter) {
     auto w = routines_.find(waiterId);
     if (w == routines_.end()) return;
     w->second.waitToken = nextSeq_++;
-    it->second.waiters.push_back(waiter);
+    it->second.waiters.push_back(waiterId);
 }
 
 void Scheduler::Resume(std::uint64_t routineId, std::uint64_t token) {
@@ -95,7 +95,7 @@ void Scheduler::Resume(std::uint64_t routineId, std::uint64_t token) {
 void Scheduler::Finish(std::uint64_t routineId) {
     auto it = routines_.find(routineId);
     if (it == routines_.end()) return;
-    std::vector<Routine::Handle> waiters = std::move(it->second.waiters);
+    std::vector<std::uint64_t> waiters = std::move(it->second.waiters);
     const Component* owner = it->second.ownerKey;
     it->second.handle.destroy();
     routines_.erase(it);
@@ -103,10 +103,8 @@ void Scheduler::Finish(std::uint64_t routineId) {
         std::erase(o->second, routineId);
         if (o->second.empty()) routinesByOwner_.erase(o);
     }
-    for (Routine::Handle w : waiters) {
-        std::uint64_t wid = w.promise().id;
+    for (std::uint64_t wid : waiters)
         if (auto wi = routines_.find(wid); wi != routines_.end()) Resume(wid, wi->second.waitToken);
-    }
 }
 
 void Scheduler::Stop(std::uint64_t routineId) {
@@ -165,6 +163,7 @@ void Scheduler::RunInvoke(std::uint64_t seq, Queue& queue, double now) {
         return;
     }
     const ComponentType::MethodFn* fn = it->second.fn;
+    std::string method = it->second.method;  // for the report: the entry may be gone by then
     if (it->second.repeat) {
         // Keep the entry under a new sequence number, so a cancel from inside the call works.
         std::uint64_t next = nextSeq_++;
@@ -175,7 +174,20 @@ void Scheduler::RunInvoke(std::uint64_t seq, Queue& queue, double now) {
     } else {
         invokes_.erase(it);
     }
-    (*fn)(*owner);
+    // A throwing call is logged as an exception line and the frame goes on, as for routines.
+    try {
+        (*fn)(*owner);
+    } catch (...) {
+        std::string where = owner->Type().Name() + "." + method;
+        std::string what = "an unknown exception";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        Log::Exception("Invoked " + where + " failed: " + what, "at " + where + " on '" + owner->gameObject().Path() + "'");
+    }
 }
 
 void Scheduler::RunQueue(Queue& queue, double now, std::uint64_t seqLimit) {

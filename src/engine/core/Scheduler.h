@@ -60,7 +60,7 @@ private:
         std::uint64_t waitToken = 0;  // the pending wait that may resume it
         bool running = false;
         bool stopRequested = false;
-        std::vector<Routine::Handle> waiters;
+        std::vector<std::uint64_t> waiters;  // by id: a waiter may be stopped (and freed) first
     };
     struct InvokeState {
         Ref<Component> owner;

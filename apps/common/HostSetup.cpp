@@ -8,6 +8,7 @@
 #include "engine/scene/Content.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/anim/Animator.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
@@ -20,6 +21,7 @@ namespace host {
 void RegisterAllTypes() {
     engine::TypeRegistry::RegisterAll<engine::Transform, CameraController>();
     engine::RegisterPhysicsTypes();
+    engine::RegisterNavTypes();
     engine::RegisterRenderTypes();
     engine::RegisterUiTypes();
     engine::RegisterAnimTypes();

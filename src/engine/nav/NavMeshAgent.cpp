@@ -1,0 +1,140 @@
+#include "engine/nav/NavMeshAgent.h"
+
+#include <limits>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/nav/NavMeshSurface.h"
+
+namespace engine {
+namespace {
+std::vector<Ref<NavMeshAgent>>& Agents() {
+    static std::vector<Ref<NavMeshAgent>> agents;
+    return agents;
+}
+}  // namespace
+
+void NavMeshAgent::Fields(FieldVisitor& v) {
+    Base::Fields(v);
+    Field(v, "speed", speed);
+    Field(v, "acceleration", acceleration);
+    Field(v, "angularSpeed", angularSpeed);
+    Field(v, "stoppingDistance", stoppingDistance);
+    Field(v, "radius", radius);
+    Field(v, "autoBraking", autoBraking);
+    Field(v, "updateRotation", updateRotation);
+    State(v, "isStopped", stopped_);
+    if (id_) {
+        // Read-outs of the agent, for the inspector and dumps.
+        Vec3 dest = destination();
+        bool onMesh = isOnNavMesh();
+        float remaining = remainingDistance();
+        if (remaining == std::numeric_limits<float>::infinity()) remaining = -1;
+        State(v, "destination", dest);
+        State(v, "isOnNavMesh", onMesh);
+        State(v, "remainingDistance", remaining);
+    }
+}
+
+void NavMeshAgent::PushParams() {
+    if (!id_) return;
+    NavAgentParams p{radius, speed, acceleration, stoppingDistance, autoBraking};
+    NavMesh::crowd().SetParams(id_, p);
+}
+
+void NavMeshAgent::OnEnable() {
+    NavCrowd& crowd = NavMesh::crowd();
+    NavAgentParams p{radius, speed, acceleration, stoppingDistance, autoBraking};
+    id_ = crowd.AddAgent(transform().position(), p);
+    Agents().emplace_back(this);
+}
+
+void NavMeshAgent::OnDisable() {
+    if (id_) NavMesh::crowd().RemoveAgent(id_);
+    id_ = {};
+    std::erase_if(Agents(), [this](const Ref<NavMeshAgent>& r) { return !r || r.get() == this; });
+}
+
+bool NavMeshAgent::SetDestination(Vec3 target) {
+    if (!id_) return false;
+    PushParams();
+    if (stopped_) {
+        stoppedDestination_ = target;
+        hadDestination_ = true;
+        return true;
+    }
+    return NavMesh::crowd().SetDestination(id_, target);
+}
+
+Vec3 NavMeshAgent::destination() const {
+    if (!id_) return transform().position();
+    if (stopped_ && hadDestination_) return stoppedDestination_;
+    return NavMesh::crowd().Destination(id_);
+}
+
+void NavMeshAgent::ResetPath() {
+    hadDestination_ = false;
+    if (id_) NavMesh::crowd().ResetPath(id_);
+}
+
+void NavMeshAgent::Move(Vec3 offset) {
+    if (!id_) return;
+    NavCrowd& crowd = NavMesh::crowd();
+    if (crowd.Move(id_, offset)) transform().SetPosition(crowd.Position(id_));
+}
+
+bool NavMeshAgent::Warp(Vec3 position) {
+    if (!id_) return false;
+    NavCrowd& crowd = NavMesh::crowd();
+    bool ok = crowd.Warp(id_, position);
+    transform().SetPosition(ok ? crowd.Position(id_) : position);
+    return ok;
+}
+
+float NavMeshAgent::remainingDistance() const {
+    return id_ ? NavMesh::crowd().RemainingDistance(id_) : 0.0f;
+}
+bool NavMeshAgent::pathPending() const { return id_ && NavMesh::crowd().PathPending(id_); }
+bool NavMeshAgent::hasPath() const { return id_ && NavMesh::crowd().HasPath(id_); }
+bool NavMeshAgent::isOnNavMesh() const { return id_ && NavMesh::crowd().IsOnNavMesh(id_); }
+Vec3 NavMeshAgent::velocity() const { return id_ ? NavMesh::crowd().Velocity(id_) : Vec3{}; }
+
+void NavMeshAgent::SetIsStopped(bool stopped) {
+    if (stopped == stopped_ || !id_) {
+        stopped_ = stopped;
+        return;
+    }
+    NavCrowd& crowd = NavMesh::crowd();
+    if (stopped) {
+        hadDestination_ = crowd.HasPath(id_) || crowd.PathPending(id_);
+        stoppedDestination_ = crowd.Destination(id_);
+        crowd.ResetPath(id_);
+        stopped_ = true;
+    } else {
+        stopped_ = false;
+        if (hadDestination_) crowd.SetDestination(id_, stoppedDestination_);
+    }
+}
+
+void NavMeshAgent::StepAll(float dt) {
+    NavCrowd& crowd = NavMesh::crowd();
+    auto& agents = Agents();
+    std::erase_if(agents, [](const Ref<NavMeshAgent>& r) { return !r; });
+    for (auto& r : agents) r->PushParams();
+    crowd.Update(dt);
+    for (auto& r : agents) {
+        NavMeshAgent* a = r.get();
+        if (!a->id_) continue;
+        Transform& t = a->transform();
+        t.SetPosition(crowd.Position(a->id_));
+        Vec3 v = crowd.Velocity(a->id_);
+        if (a->updateRotation && v.SqrLength() > 1e-4f && dt > 0) {
+            Quat target = Quat::LookRotation({v.x, 0, v.z});
+            float angle = Angle(t.rotation(), target);
+            float step = a->angularSpeed * dt;
+            t.SetRotation(angle <= step ? target : Quat::Slerp(t.rotation(), target, step / angle));
+        }
+    }
+}
+
+}  // namespace engine

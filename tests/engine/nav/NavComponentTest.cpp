@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Collider.h"
+
+namespace {
+
+using namespace engine;
+
+class NavComponents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Get().Reset();
+        GameObject* floor = GameObject::Create("Floor");
+        floor->transform().SetPosition({0, -0.5f, 0});
+        floor->AddComponent<BoxCollider>()->size = {20, 1, 20};
+        GameObject* wall = GameObject::Create("Wall");
+        wall->transform().SetPosition({0, 1, 3});
+        wall->AddComponent<BoxCollider>()->size = {20, 2, 1};
+        wall->AddComponent<NavMeshObstacle>();
+        surface = GameObject::Create("Surface")->AddComponent<NavMeshSurface>();
+        surface->BuildNavMesh();
+    }
+    void TearDown() override { Engine::Get().Reset(); }
+    NavMeshAgent* Agent(Vec3 at) {
+        GameObject* o = GameObject::Create("Agent");
+        o->transform().SetPosition(at);
+        return o->AddComponent<NavMeshAgent>();
+    }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i) Engine::Get().Tick(1.0 / 60);
+    }
+    NavMeshSurface* surface = nullptr;
+};
+
+TEST_F(NavComponents, SamplingFindsTheFloorAndNotTheWallOrBeyond) {
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({1, 0, -2}, hit, 0.1f));
+    EXPECT_NEAR(hit.position.y, 0, 0.1f);
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 3}, hit, 0.1f)) << "inside the wall's footprint";
+    EXPECT_FALSE(NavMesh::SamplePosition({15, 0, 0}, hit, 0.1f)) << "beyond the floor";
+}
+
+TEST_F(NavComponents, AnAgentWalksToItsDestinationAndTheObjectFollows) {
+    NavMeshAgent* a = Agent({-5, 0, -5});
+    a->speed = 4;
+    ASSERT_TRUE(a->isOnNavMesh());
+    ASSERT_TRUE(a->SetDestination({5, 0, -5}));
+    float last = 1e9f;
+    for (int i = 0; i < 300 && (a->pathPending() || a->remainingDistance() > 0); ++i) {
+        Frames(1);
+        if (!a->pathPending()) {
+            EXPECT_LE(a->remainingDistance(), last + 1e-3f);
+            last = a->remainingDistance();
+        }
+    }
+    EXPECT_FLOAT_EQ(a->remainingDistance(), 0);
+    EXPECT_NEAR(a->transform().position().x, 5, 0.05f);
+}
+
+TEST_F(NavComponents, MoveSlidesAlongAWall) {
+    NavMeshAgent* a = Agent({0, 0, 1.5f});
+    Frames(1);
+    a->Move({1, 0, 1});  // diagonally into the wall at z 2.5 - clearance
+    Vec3 p = a->transform().position();
+    EXPECT_NEAR(p.x, 1, 0.05f) << "the part along the wall is kept";
+    EXPECT_LT(p.z, 2.5f - 0.3f) << "the part into the wall is not";
+}
+
+TEST_F(NavComponents, AnAgentOffTheSurfaceStandsStill) {
+    NavMeshAgent* a = Agent({50, 0, 50});
+    EXPECT_FALSE(a->isOnNavMesh());
+    a->SetDestination({0, 0, 0});
+    Frames(30);
+    EXPECT_EQ(a->transform().position(), Vec3(50, 0, 50));
+}
+
+TEST_F(NavComponents, RebakingSeesAMovedObstacle) {
+    GameObject* box = GameObject::Create("Crate");
+    box->transform().SetPosition({-5, 0.5f, 0});
+    box->AddComponent<BoxCollider>();
+    surface->BuildNavMesh();
+    NavMeshHit hit;
+    EXPECT_FALSE(NavMesh::SamplePosition({-5, 0, 0}, hit, 0.1f));
+    box->transform().SetPosition({5, 0.5f, 0});
+    surface->BuildNavMesh();
+    EXPECT_TRUE(NavMesh::SamplePosition({-5, 0, 0}, hit, 0.1f));
+    EXPECT_FALSE(NavMesh::SamplePosition({5, 0, 0}, hit, 0.1f));
+    EXPECT_EQ(surface->bakeCount(), 3);
+}
+
+}  // namespace

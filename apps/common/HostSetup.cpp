@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
@@ -12,7 +13,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "establishment/EstablishmentTypes.h"
 #include "game/GameTypes.h"
+#include "money/MoneyTypes.h"
+#include "logging/ConfigStore.h"
 #include "player/CameraController.h"
 #include "player/TouchTracker.h"
 
@@ -26,6 +30,8 @@ void RegisterAllTypes() {
     engine::RegisterUiTypes();
     engine::RegisterAnimTypes();
     game::RegisterGameTypes();
+    game::RegisterMoneyTypes();
+    game::RegisterEstablishmentTypes();
     DovrikTouchManager::RegisterTouchTypes();
 }
 
@@ -60,6 +66,18 @@ std::unique_ptr<engine::SqlitePreferenceStore> OpenPreferences(const std::string
 
 void InstallEngine(const engine::PlatformSettings& platform) {
     engine::InstallPlatform(platform);
+    // The publisher framework's configuration, watched for edits about once a second.
+    std::string error;
+    if (auto file = engine::Content::Resolve("config/framework.json", error)) {
+        Talvik::ConfigStore& store = Talvik::ConfigStore::Main();
+        if (!store.IsOpen()) store.Open(*file);
+        auto nextCheck = std::make_shared<double>(0.0);
+        engine::Engine::Get().AddSystem(engine::Phase::FrameStart, "framework configuration", [nextCheck] {
+            if (engine::Time::unscaledTime() < *nextCheck) return;
+            *nextCheck = engine::Time::unscaledTime() + 1.0;
+            Talvik::ConfigStore::Main().CheckForUpdates();
+        });
+    }
     engine::SceneLoader::Install();
     engine::Engine::Get().AddSystem(engine::Phase::FrameEnd, "preferences", [] { engine::PlayerPrefs::EndFrame(); });
 }

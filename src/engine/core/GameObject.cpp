@@ -74,8 +74,10 @@ Component* GameObject::GetComponentInParent(const ComponentType& type) const {
 
 std::string GameObject::Path() const {
     std::string path = name_;
-    for (const Transform* t = transform_->parent(); t != nullptr; t = t->parent())
-        path = t->gameObject().name() + "/" + path;
+    for (const Transform* t = transform_->parent(); t != nullptr; t = t->parent()) {
+        path.insert(0, 1, '/');
+        path.insert(0, t->gameObject().name());
+    }
     return path;
 }
 

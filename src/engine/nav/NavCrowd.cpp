@@ -380,7 +380,7 @@ void NavCrowd::Refresh(Agent& a) {
     float total = 0;
     Vec3 from = a.position;
     for (int i = 0; i < n; ++i) {
-        Vec3 c = ToVec(&a.corners[i * 3]);
+        Vec3 c = ToVec(&a.corners[static_cast<std::size_t>(i) * 3]);
         total += Distance(from, c);
         from = c;
     }

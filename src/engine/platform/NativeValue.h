@@ -90,10 +90,11 @@ public:
                                  NativeBundle, NativeObject>;
 
     NativeValue() = default;
+    // Constrained so it never stands in for the copy or move constructor.
     template <class T>
     requires(!std::is_same_v<std::remove_cvref_t<T>, NativeValue> && std::is_constructible_v<Storage, T>)
-        NativeValue(T&& value)
-        : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
+        NativeValue(T&& value)  // NOLINT(google-explicit-constructor, bugprone-forwarding-reference-overload)
+        : value_(std::forward<T>(value)) {}
 
     static NativeValue Failure(std::string message);
 

@@ -18,8 +18,8 @@ struct Matrix4 {
     static Matrix4 Perspective(float verticalFovDegrees, float aspect, float near, float far);
     static Matrix4 Orthographic(float left, float right, float bottom, float top, float near, float far);
 
-    float& At(int row, int column) { return m[static_cast<std::size_t>(column * 4 + row)]; }
-    float At(int row, int column) const { return m[static_cast<std::size_t>(column * 4 + row)]; }
+    float& At(int row, int column) { return m[static_cast<std::size_t>(column) * 4 + static_cast<std::size_t>(row)]; }
+    float At(int row, int column) const { return m[static_cast<std::size_t>(column) * 4 + static_cast<std::size_t>(row)]; }
     Matrix4 operator*(const Matrix4& o) const;
     // With the homogeneous divide (for projections).
     Vec3 MultiplyPoint(Vec3 p) const;

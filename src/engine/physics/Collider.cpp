@@ -166,8 +166,22 @@ Vec3 Rigidbody::velocity() const {
     return State().world->GetVelocity(Physics::IdOf(gameObject())).value_or(velocity_);
 }
 
+void Rigidbody::SyncSettings() {
+    if (!inWorld_) return;
+    PhysicsWorld& w = *State().world;
+    PhysicsObjectId id = Physics::IdOf(gameObject());
+    if (isKinematic != synced_.isKinematic) w.SetKinematic(id, isKinematic);
+    if (useGravity != synced_.useGravity) w.SetUseGravity(id, useGravity);
+    if (mass != synced_.mass) w.SetMass(id, std::max(mass, 1e-4f));
+    synced_.isKinematic = isKinematic;
+    synced_.useGravity = useGravity;
+    synced_.mass = mass;
+}
+
 void Rigidbody::SetVelocity(Vec3 v) {
     velocity_ = v;
+    // A body just made dynamic must be dynamic in the world before it takes a velocity.
+    SyncSettings();
     if (inWorld_) State().world->SetVelocity(Physics::IdOf(gameObject()), v);
 }
 
@@ -247,16 +261,8 @@ void Physics::Step() {
             w.SetCollider(id, def);
         }
     }
-    for (auto& [id, ref] : s.bodies) {
-        Rigidbody* b = ref.get();
-        if (b == nullptr) continue;
-        if (b->isKinematic != b->synced_.isKinematic) w.SetKinematic(id, b->isKinematic);
-        if (b->useGravity != b->synced_.useGravity) w.SetUseGravity(id, b->useGravity);
-        if (b->mass != b->synced_.mass) w.SetMass(id, std::max(b->mass, 1e-4f));
-        b->synced_.isKinematic = b->isKinematic;
-        b->synced_.useGravity = b->useGravity;
-        b->synced_.mass = b->mass;
-    }
+    for (auto& [id, ref] : s.bodies)
+        if (Rigidbody* b = ref.get()) b->SyncSettings();
     w.Step(Time::kFixedDeltaTime);
     for (PhysicsObjectId id : w.movedObjects()) {
         auto it = s.objects.find(id);

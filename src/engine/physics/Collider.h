@@ -87,6 +87,7 @@ public:
 
 private:
     friend class Physics;
+    void SyncSettings();  // pushes changed flags to the world body
     Vec3 velocity_;  // applied when the body joins the world, and kept from the last step
     RigidBodyDef synced_;
     bool inWorld_ = false;

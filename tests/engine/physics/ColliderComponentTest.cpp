@@ -107,4 +107,17 @@ TEST_F(ColliderComponents, DynamicBodiesFallUnderTheProcessGravityAndRaysHonourM
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 4, hit, 1u << 8)) << "beyond reach";
 }
 
+TEST_F(ColliderComponents, ABodyMadeDynamicKeepsTheVelocityGivenInTheSameFrame) {
+    GameObject* item = GameObject::Create("Item");
+    item->AddComponent<SphereCollider>()->radius = 0.1f;
+    auto* body = item->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    Frames(1);
+    body->isKinematic = false;
+    body->useGravity = false;
+    body->SetVelocity({2, 0, 0});
+    Frames(5);
+    EXPECT_NEAR(item->transform().position().x, 0.2f, 0.03f);
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 #include "engine/nav/NavMeshSurface.h"
 
-#include <chrono>
 #include <map>
 
 #include "engine/core/Engine.h"
@@ -72,11 +71,9 @@ void NavMeshSurface::Fields(FieldVisitor& v) {
     Base::Fields(v);
     Field(v, "layerMask", layerMask);
     State(v, "bakeCount", bakes_);
-    State(v, "lastBakeMs", lastBakeMs_);
 }
 
 void NavMeshSurface::BuildNavMesh() {
-    auto begin = std::chrono::steady_clock::now();
     NavState& s = Ready();
     NavWorld& w = *s.world;
     std::map<std::uint64_t, NavBox> wanted;
@@ -113,7 +110,6 @@ void NavMeshSurface::BuildNavMesh() {
     bool ok = w.IsBaked() ? w.Rebake() : w.BakeAll();
     if (!ok) Log::Warning("The walkable area could not be baked completely");
     ++bakes_;
-    lastBakeMs_ = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - begin).count();
 }
 
 void NavMeshObstacle::Fields(FieldVisitor& v) {

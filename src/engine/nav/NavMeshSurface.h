@@ -28,7 +28,6 @@ public:
 
 private:
     int bakes_ = 0;
-    float lastBakeMs_ = 0;
 };
 
 // Marks its object's box (its BoxCollider, else `size` around its position) as cut out.

@@ -13,7 +13,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "establishment/EstablishmentTypes.h"
 #include "game/GameTypes.h"
+#include "money/MoneyTypes.h"
 #include "logging/ConfigStore.h"
 #include "player/CameraController.h"
 #include "player/TouchTracker.h"
@@ -28,6 +30,8 @@ void RegisterAllTypes() {
     engine::RegisterUiTypes();
     engine::RegisterAnimTypes();
     game::RegisterGameTypes();
+    game::RegisterMoneyTypes();
+    game::RegisterEstablishmentTypes();
     DovrikTouchManager::RegisterTouchTypes();
 }
 

@@ -68,12 +68,22 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
                 error = "--seed expects a whole number, got '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--events") {
+            if (!value(o.eventsFile)) return std::nullopt;
+        } else if (a == "--input") {
+            if (!value(o.inputFile)) return std::nullopt;
+        } else if (a == "--bot") {
+            o.bot = true;
         } else if (a == "--quiet") {
             o.quiet = true;
         } else {
             error = "unknown option '" + a + "' (try --help)";
             return std::nullopt;
         }
+    }
+    if (o.bot && !o.inputFile.empty()) {
+        error = "--bot and --input cannot be used together (both drive the joystick)";
+        return std::nullopt;
     }
     if (o.seconds && o.frames) {
         error = "--seconds and --frames cannot be used together";

@@ -19,6 +19,9 @@ struct SimOptions {
     std::string contentDir;               // --content DIR, else found next to the program
     std::string userDataFolder;           // --data DIR: notification schedule, caches; empty: the user data folder
     bool quiet = false;                   // no summary, no progress bar
+    std::string eventsFile;               // --events FILE: the native analytics calls, one JSON line each
+    std::string inputFile;                // --input FILE: scripted joystick and button presses
+    bool bot = false;                     // --bot: the autoplayer drives the joystick
 };
 
 // Parses the words after the program name. On a bad flag returns nullopt with a one-line error.

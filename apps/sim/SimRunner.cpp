@@ -13,6 +13,11 @@
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene/SceneLoader.h"
 #include "HostSetup.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SimulatedJoystick.h"
+#include "player/PlayerController.h"
+#include "services/sdk/SimulatedSdk.h"
+#include "ui/UIManager.h"
 
 namespace sim {
 
@@ -37,9 +42,14 @@ bool SimRunner::Start(std::string& error) {
         return false;
     }
     if (!host::SetUpContent(options_.contentDir, error)) return false;
+    if (!options_.inputFile.empty()) {
+        input_ = ScriptedInput::Load(options_.inputFile, error);
+        if (!input_) return false;
+    }
 
     engine::Engine& e = engine::Engine::Get();
     e.Reset();
+    sdk::ResetSdkClassState();
     engine::Random::Seed(options_.seed);
     engine::Application::gravity = engine::Application::kDefaultGravity;
 
@@ -48,12 +58,26 @@ bool SimRunner::Start(std::string& error) {
     host::RegisterAllTypes();
     engine::PlatformSettings platform;
     platform.userDataFolder = options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
+    // The legal links are recorded, not launched; their host must be allowed to be recorded.
+    if (std::string legal = game::UIManager::LegalPagesHostName(); !legal.empty())
+        platform.urlAllowedHosts.push_back(legal);
     host::InstallEngine(platform);
+    // The publisher layer's outside world; its native analytics plugin writes every call it
+    // receives to the events file.
+    sdk::SimSdkSettings sdkSettings;
+    sdkSettings.userDataFolder = platform.userDataFolder;
+    sdkSettings.eventsFile = options_.eventsFile;
+    sdk::ConfigureSimulatedSdk(sdkSettings);
+    if (options_.bot) bot_ = std::make_unique<Autoplayer>();
     return e.LoadSceneNow(options_.scene, error);
 }
 
 void SimRunner::Step() {
     auto begin = std::chrono::steady_clock::now();
+    // Input for the coming frame, whose real clock will read this much.
+    double frameTime = engine::Time::unscaledTime() + options_.dt;
+    if (input_) input_->BeforeFrame(frameTime);
+    if (bot_) bot_->BeforeFrame(frameTime);
     engine::Engine::Get().Tick(options_.dt);
     wall_ += std::chrono::steady_clock::now() - begin;
     ++frames_;
@@ -96,6 +120,13 @@ void SimRunner::PrintSummary(std::ostream& out) const {
         << engine::Log::Count(engine::LogType::Warning) << " warnings, "
         << engine::Log::Count(engine::LogType::Error) + engine::Log::Count(engine::LogType::Exception)
         << " errors\n";
+    if (::game::PlayerController* player = ::game::PlayerController::Instance.get())
+        out << "  player: cash " << player->Money() << ", income " << player->Revenue() << "/min\n";
+    if (bot_)
+        out << "  bot: " << bot_->stats().levelsPaid << " levels and purchases paid, "
+            << bot_->stats().pickups << " cash items picked up\n";
+    if (input_)
+        out << "  input: " << input_->played() << " of " << input_->entries().size() << " entries played\n";
 }
 
 }  // namespace sim

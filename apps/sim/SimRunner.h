@@ -5,9 +5,12 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "Autoplayer.h"
+#include "ScriptedInput.h"
 #include "SimOptions.h"
 
 namespace engine {
@@ -32,11 +35,14 @@ public:
     void PrintSummary(std::ostream& out) const;
 
     std::uint64_t FramesRun() const { return frames_; }
+    const Autoplayer* bot() const { return bot_.get(); }
     std::uint64_t FramesWanted() const;
 
 private:
     SimOptions options_;
     std::unique_ptr<engine::SqlitePreferenceStore> store_;
+    std::optional<ScriptedInput> input_;
+    std::unique_ptr<Autoplayer> bot_;
     std::uint64_t frames_ = 0;
     std::chrono::steady_clock::duration wall_{};
 };

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: mansion-sim [--scene NAME|FILE] [--prefs FILE] [--seconds N | --frames N] [--dt SECONDS]\n"
     "                   [--seed N] [--dump-scene FILE] [--log FILE] [--content DIR] [--data DIR] [--quiet]\n"
+    "                   [--events FILE] [--input FILE | --bot]\n"
     "       mansion-sim prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--prefs FILE]\n"
     "       mansion-sim notifications list | cancel-all [--file FILE]\n";
 

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace game {
-// Registers every component class of the game flow layer with the engine's type registry.
+// Registers the component classes of the game flow, the avatar, the game screen and the game
+// services (haptics, notifications, rating) with the engine's type registry.
 void RegisterGameTypes();
 }  // namespace game

@@ -1,0 +1,77 @@
+#pragma once
+// The headless runner's autoplayer: it plays the level through the joystick, as a player would.
+//
+// First it walks through the entrance gate. Then, over and over: it picks the nearest object
+// it can pay in full (an upgradable object's current level, or a purchase zone), else the
+// cheapest one, walks there along the walkable area, stands still inside it until the level
+// completes or the cash runs out, and steps out again (a completed level holds payments
+// until the avatar has left). Cash items lying near its way are picked up first.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class Component;
+class GameObject;
+}  // namespace engine
+
+namespace sim {
+
+class Autoplayer {
+public:
+    static constexpr float kPickupRadius = 5.0f;    // [units] cash items worth a detour
+    static constexpr float kArrivalRadius = 0.35f;  // [units] a path corner counts as reached
+    static constexpr double kStuckSeconds = 3.0;    // without progress: give the target up for a while
+    static constexpr double kHeldSeconds = 1.0;     // standing in a target without paying
+
+    // Sets the joystick for the coming frame. `now` is the run's clock [seconds].
+    void BeforeFrame(double now);
+
+    struct Stats {
+        int levelsPaid = 0;  // levels and purchase zones completed while the bot stood in them
+        int pickups = 0;     // cash items walked to
+    };
+    const Stats& stats() const { return stats_; }
+    // Standing still inside an object, paying it.
+    bool IsPaying() const { return phase_ == Phase::Pay; }
+
+private:
+    enum class Phase { Gate, Choose, Walk, Pay, StepOut };
+
+    struct Target {
+        engine::Ref<engine::Component> payable;  // an Upgradable or a PurchaseZone
+        std::int32_t level = 0;                  // the upgradable's level when the bot arrived
+    };
+
+    void Choose(double now);
+    bool TargetGone() const;
+    bool TargetDone() const;
+    bool InsideTarget(engine::Vec3 avatar) const;
+    engine::Ref<engine::GameObject> NearbyCash(engine::Vec3 avatar) const;
+    // Steers along the walkable area toward `goal`; false once there.
+    bool SteerTo(engine::Vec3 avatar, engine::Vec3 goal, double now);
+    void Stick(engine::Vec2 value);
+
+    Phase phase_ = Phase::Gate;
+    int gateStep_ = 0;
+    engine::Vec3 gateWaypoints_[2];
+    Target target_;
+    engine::Ref<engine::GameObject> cash_;
+    engine::Vec3 stepOutFrom_;
+    std::int32_t payingRemaining_ = -1;
+    std::vector<engine::Vec3> path_;
+    engine::Vec3 pathGoal_;
+    double pathTime_ = -1;
+    double progressTime_ = 0;
+    float bestDistance_ = 0;
+    struct Shunned {
+        engine::Ref<engine::Component> payable;
+        double until;
+    };
+    std::vector<Shunned> shunned_;
+    Stats stats_;
+};
+
+}  // namespace sim

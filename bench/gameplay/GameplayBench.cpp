@@ -1,0 +1,166 @@
+// The first level's costs: a scene start that replays every object fully paid (load to the
+// first playable frame), and one frame of play while the autoplayer pays.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "Autoplayer.h"
+#include "HostSetup.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/MemoryPreferenceStore.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/AssetDatabase.h"
+#include "engine/scene/Templates.h"
+#include "establishment/Upgradable.h"
+#include "game/GameManager.h"
+#include "services/sdk/SimulatedSdk.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// A fresh engine on `store`, ready to load the level.
+void StartEngine(engine::MemoryPreferenceStore& store) {
+    engine::Engine::Get().Reset();
+    sdk::ResetSdkClassState();
+    engine::PlayerPrefs::SetStore(&store);
+    host::InstallEngine(engine::PlatformSettings{});
+    sdk::ConfigureSimulatedSdk(sdk::SimSdkSettings{});
+}
+
+bool LoadLevel() {
+    std::string error;
+    return engine::Engine::Get().LoadSceneNow("level", error);
+}
+
+bool Playable() {
+    game::GameManager* m = game::GameManager::Instance.get();
+    return m != nullptr && m->gameState;
+}
+
+bool Setup() {
+    static bool done = false;
+    if (done) return true;
+    engine::Log::SetStderrEnabled(false);
+    std::string error;
+    if (!host::SetUpContent(MANSION_BENCH_CONTENT_DIR, error)) return false;
+    host::RegisterAllTypes();
+    done = true;
+    return true;
+}
+
+// The store after the autoplayer has bought out the first level.
+engine::MemoryPreferenceStore& FullyPaid() {
+    static engine::MemoryPreferenceStore store;
+    static bool made = false;
+    if (made) return store;
+    made = true;
+    store.SetInt("Money", 1'000'000);
+    StartEngine(store);
+    LoadLevel();
+    sim::Autoplayer bot;
+    for (int i = 0; i < 60 * 180; ++i) {
+        bot.BeforeFrame(engine::Time::unscaledTime() + kFrame);
+        engine::Engine::Get().Tick(kFrame);
+    }
+    return store;
+}
+
+int UnpaidObjects() {
+    int unpaid = 0;
+    for (auto* u : engine::Engine::Get().FindObjectsOfType<game::Upgradable>())
+        if (u->upgradeLevel < static_cast<int>(u->upgradeDatas.size())) ++unpaid;
+    return unpaid;
+}
+
+// Load to the first playable frame, with the level's templates and assets already read (a
+// level reload) or read from disk first (the game's first start).
+void SceneStartFullyPaid(benchmark::State& state, bool cold) {
+    if (!Setup()) {
+        state.SkipWithError("no content");
+        return;
+    }
+    engine::MemoryPreferenceStore& store = FullyPaid();
+    for (auto _ : state) {
+        state.PauseTiming();
+        StartEngine(store);
+        if (cold) {
+            engine::Templates::Clear();
+            engine::AssetDatabase::Clear();
+        }
+        state.ResumeTiming();
+        LoadLevel();
+        engine::Engine::Get().Tick(kFrame);
+        benchmark::DoNotOptimize(Playable());
+    }
+    if (!Playable()) state.SkipWithError("the level did not become playable");
+    if (UnpaidObjects() != 0) state.SkipWithError("the replay left objects unpaid");
+    state.counters["upgradables"] =
+        static_cast<double>(engine::Engine::Get().FindObjectsOfType<game::Upgradable>().size());
+}
+
+void BM_SceneStartFullyPaid(benchmark::State& state) {
+    SceneStartFullyPaid(state, false);
+}
+void BM_SceneStartFullyPaidCold(benchmark::State& state) {
+    SceneStartFullyPaid(state, true);
+}
+
+// Frames of the bot's play on a fresh level with cash enough for everything; `payingOnly`
+// times only the frames in which the avatar stands paying an object.
+void PlayFrames(benchmark::State& state, bool payingOnly) {
+    if (!Setup()) {
+        state.SkipWithError("no content");
+        return;
+    }
+    auto store = std::make_unique<engine::MemoryPreferenceStore>();
+    std::unique_ptr<sim::Autoplayer> bot;
+    int framesLeft = 0;
+    auto restart = [&] {
+        store = std::make_unique<engine::MemoryPreferenceStore>();
+        store->SetInt("Money", 1'000'000);
+        StartEngine(*store);
+        LoadLevel();
+        bot = std::make_unique<sim::Autoplayer>();
+        framesLeft = 60 * 30;  // the bot buys the level out in about 35 s
+    };
+    restart();
+    std::int64_t paying = 0, frames = 0;
+    for (auto _ : state) {
+        for (;;) {
+            if (framesLeft-- <= 0) restart();
+            bool wasPaying = bot->IsPaying();
+            auto begin = std::chrono::steady_clock::now();
+            bot->BeforeFrame(engine::Time::unscaledTime() + kFrame);
+            engine::Engine::Get().Tick(kFrame);
+            auto end = std::chrono::steady_clock::now();
+            ++frames;
+            if (wasPaying) ++paying;
+            if (!payingOnly || wasPaying) {
+                state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+                break;
+            }
+        }
+    }
+    state.counters["paying_share"] =
+        frames > 0 ? static_cast<double>(paying) / static_cast<double>(frames) : 0;
+}
+
+void BM_FramePaying(benchmark::State& state) {
+    PlayFrames(state, true);
+}
+void BM_FrameOfBotPlay(benchmark::State& state) {
+    PlayFrames(state, false);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SceneStartFullyPaid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneStartFullyPaidCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePaying)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfBotPlay)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

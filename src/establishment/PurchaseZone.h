@@ -1,0 +1,38 @@
+#pragma once
+// A one-shot purchase: a price on a label, paid down in 100 equal steps; when paid it reveals
+// the purchased item, deactivates itself and asks for a walkable-area rebake. Nothing of it is
+// stored: a reloaded scene offers it again at its scene price.
+//
+// The player pays it like an upgradable object: while the avatar stands still in the zone's
+// trigger (tag "PurchaseZone") with the same gating and one step per cooldown, it calls
+// PayFee() when `fee` <= Money and subtracts the result from Money.
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
+
+namespace game {
+
+class PurchaseZone : public engine::Component {
+    MANSION_COMPONENT(PurchaseZone, engine::Component)
+
+public:
+    static constexpr int kSteps = 100;
+
+    static void Describe(engine::ComponentType& t);
+    void Fields(engine::FieldVisitor& v) override;
+    void Start() override;
+
+    // One step; answers what the payer is charged: `fee`, or on the last step 0 or the
+    // negative overshoot.
+    virtual std::int32_t PayFee();
+    void ComplatePurchase();
+
+    engine::Ref<engine::Text> textMesh;
+    engine::Ref<engine::GameObject> itemToPurchase;
+    std::int32_t price = 0;  // counts down to 0 as the zone is paid
+    std::int32_t fee = 0;    // ceil(price / 100), fixed on the first frame
+};
+
+}  // namespace game

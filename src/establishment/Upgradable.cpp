@@ -1,0 +1,329 @@
+#include "establishment/Upgradable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "establishment/ProgressClock.h"
+#include "game/GameManager.h"
+#include "money/Collectable.h"
+#include "player/PlayerController.h"
+#include "services/game/HapticManager.h"
+#include "services/game/RemoteData.h"
+
+namespace game {
+
+namespace {
+
+constexpr engine::Vec3 kCashAbovePlayer{0, 3, 0};
+constexpr float kParticleLinger = 2.5f;  // [seconds] finished effects stay before removal
+
+template <class Fn>
+void ForEachLive(const std::vector<engine::Ref<engine::ParticleSystem>>& effects, const Fn& fn) {
+    for (const auto& e : effects)
+        if (e) fn(*e);
+}
+
+}  // namespace
+
+// ---- level records ----
+
+void Upgradable::UpgradeData::ChangeMaterialData::Fields(engine::FieldVisitor& v) {
+    engine::Field(v, "UpgradedMaterial", UpgradedMaterial);
+    engine::Field(v, "UpdateMaterialOnThisMesh", UpdateMaterialOnThisMesh);
+    engine::Field(v, "RendererMaterialIndex", RendererMaterialIndex);
+}
+
+void Upgradable::UpgradeData::ChangeMaterialData::ApplyOnUpgrade() {
+    engine::Renderer* renderer = UpdateMaterialOnThisMesh.get();
+    if (renderer == nullptr) return;
+    std::vector<engine::AssetRef<engine::Material>> materials = renderer->materials();
+    if (RendererMaterialIndex < 0 || static_cast<std::size_t>(RendererMaterialIndex) >= materials.size()) {
+        engine::Log::Error("Upgradable: material index " + std::to_string(RendererMaterialIndex) +
+                           " is outside the " + std::to_string(materials.size()) + " materials of '" +
+                           renderer->gameObject().Path() + "'; the material is not changed");
+        return;
+    }
+    materials[static_cast<std::size_t>(RendererMaterialIndex)] = UpgradedMaterial;
+    renderer->SetMaterials(std::move(materials));
+}
+
+void Upgradable::UpgradeData::ChangeMeshData::Fields(engine::FieldVisitor& v) {
+    engine::Field(v, "rendererToEnable", rendererToEnable);
+    engine::Field(v, "rendererToDisable", rendererToDisable);
+}
+
+void Upgradable::UpgradeData::ChangeMeshData::ApplyOnUpgrade() {
+    if (rendererToEnable) rendererToEnable->SetEnabled(true);
+    if (rendererToDisable) rendererToDisable->SetEnabled(false);
+}
+
+void Upgradable::UpgradeData::ChangeGameobjecthData::Fields(engine::FieldVisitor& v) {
+    engine::Field(v, "gameobjectToEnable", gameobjectToEnable);
+    engine::Field(v, "gameobjectToDisable", gameobjectToDisable);
+    engine::Field(v, "doScaleOnEnable", doScaleOnEnable);
+}
+
+void Upgradable::UpgradeData::ChangeGameobjecthData::ApplyOnUpgrade() {
+    if (engine::GameObject* o = gameobjectToEnable.get()) {
+        o->SetActive(true);
+        if (doScaleOnEnable) {
+            // The pop-in belongs to the manager so it outlives whatever triggered it.
+            if (GameManager* manager = GameManager::Instance.get())
+                manager->StartCoroutine(GameManager::DoScale(&o->transform()));
+        }
+    }
+    if (gameobjectToDisable) gameobjectToDisable->SetActive(false);
+}
+
+void Upgradable::UpgradeData::ChangeColliderData::Fields(engine::FieldVisitor& v) {
+    engine::Field(v, "colliderToEnable", colliderToEnable);
+    engine::Field(v, "colliderToDisable", colliderToDisable);
+}
+
+void Upgradable::UpgradeData::ChangeColliderData::ApplyOnUpgrade() {
+    if (colliderToEnable) colliderToEnable->SetEnabled(true);
+    if (colliderToDisable) colliderToDisable->SetEnabled(false);
+}
+
+void Upgradable::UpgradeData::Fields(engine::FieldVisitor& v) {
+    engine::Field(v, "UpgradePrice", UpgradePrice);
+    engine::Field(v, "changeMaterialDatas", changeMaterialDatas);
+    engine::Field(v, "changeMeshDatas", changeMeshDatas);
+    engine::Field(v, "changeGameobjecthDatas", changeGameobjecthDatas);
+    engine::Field(v, "changeColliderDatas", changeColliderDatas);
+    engine::Field(v, "workerToUpgrade", workerToUpgrade);
+}
+
+void Upgradable::UpgradeData::OnUpgrade() {
+    for (auto& d : changeMaterialDatas) d.ApplyOnUpgrade();
+    for (auto& d : changeMeshDatas) d.ApplyOnUpgrade();
+    for (auto& d : changeColliderDatas) d.ApplyOnUpgrade();
+    for (auto& d : changeGameobjecthDatas) d.ApplyOnUpgrade();
+    for (auto& w : workerToUpgrade)
+        if (w) w->CallMethod("ExternalUpgrade");
+}
+
+// ---- the component ----
+
+std::int32_t Upgradable::RevenueIncrease(std::int32_t price) {
+    std::int32_t divisor = price < 2000    ? 3
+                           : price < 5000  ? 6
+                           : price < 10000 ? 9
+                           : price < 18000 ? 12
+                           : price < 27000 ? 18
+                                           : 24;
+    return price / divisor;
+}
+
+void Upgradable::Describe(engine::ComponentType& t) {
+    t.SetExecutionOrder(kExecutionOrder);
+    t.Method("LevelUp", &Upgradable::LevelUp);
+    t.Method("UpdateNavMesh", &Upgradable::UpdateNavMesh);
+    t.Method("FreeUpgrade", &Upgradable::FreeUpgrade);
+    t.Method("ConfirmPay", &Upgradable::ConfirmPay);
+}
+
+void Upgradable::Fields(engine::FieldVisitor& v) {
+    Base::Fields(v);
+    engine::Field(v, "progressClock", progressClock);
+    engine::Field(v, "hearthLock", hearthLock);
+    engine::Field(v, "upgradeParticles", upgradeParticles);
+    engine::Field(v, "rewardedParticles", rewardedParticles);
+    engine::Field(v, "bakeNavMeshOnUpdate", bakeNavMeshOnUpdate);
+    engine::Field(v, "InstatiateAIOnUpdate", InstatiateAIOnUpdate);
+    engine::State(v, "price", price);
+    engine::State(v, "fee", fee);
+    engine::State(v, "amountDue", amountDue);
+    engine::State(v, "sendAmount", sendAmount);
+    engine::Field(v, "upgradeLevel", upgradeLevel);
+    engine::Field(v, "identifier", identifier);
+    engine::Field(v, "upgradeDatas", upgradeDatas);
+    engine::State(v, "pricePaid", pricePaid);
+    engine::State(v, "SaveRecall", SaveRecall);
+}
+
+void Upgradable::Awake() {
+    if (!upgradeDatas.empty()) {
+        if (upgradeLevel >= 0 && static_cast<std::size_t>(upgradeLevel) < upgradeDatas.size()) {
+            price = upgradeDatas[static_cast<std::size_t>(upgradeLevel)].UpgradePrice;
+        } else {
+            engine::Log::Error("Upgradable '" + gameObject().Path() + "': starting upgradeLevel " +
+                               std::to_string(upgradeLevel) + " is outside its " +
+                               std::to_string(upgradeDatas.size()) + " levels");
+        }
+    }
+    if (identifier.empty())
+        engine::Log::Warning("Upgradable '" + gameObject().Path() +
+                             "' has no identifier; its payments are stored under \"\"");
+    pricePaid = engine::PlayerPrefs::GetInt(identifier, 0);
+}
+
+void Upgradable::Start() {
+    CalculateFee();
+    const std::int32_t stored = pricePaid;
+    SaveRecall = true;
+    if (stored >= 1) {
+        // Each PayFee can finish a level and move on to the next level's fee, so the fee is
+        // read after the call; the loop ends once the replayed fees cover the stored total.
+        std::int64_t replayed = 0;
+        while (fee > 0) {
+            PayFee();
+            replayed += fee;
+            if (replayed >= stored) break;
+        }
+    }
+    SaveRecall = false;
+    pricePaid = stored;
+}
+
+void Upgradable::CalculateFee() {
+    fee = static_cast<std::int32_t>(std::ceil(static_cast<float>(price) / static_cast<float>(kSteps)));
+    amountDue = price;
+    sendAmount = price;
+    if (progressClock) {
+        progressClock->UpdatePriceText(price);
+        progressClock->UpdateUnlockLabel(upgradeDatas.size() >= 2 && upgradeLevel != 0);
+    }
+}
+
+std::int32_t Upgradable::PayFee() {
+    if (!enabled()) return 0;
+    if (sendAmount <= 0) {
+        sendAmount = 0;
+        return 0;
+    }
+    sendAmount -= fee;
+    // What the payer is charged is decided by this step alone: a level-up further down the
+    // chain already sets the next level's amounts, which must not leak into this charge.
+    const std::int32_t charged = std::min(sendAmount, fee);
+    if (!SaveRecall) {
+        pricePaid += fee;
+        engine::PlayerPrefs::SetInt(identifier, pricePaid);
+        ShowMoney();
+    } else {
+        ConfirmPay();
+    }
+    return charged;
+}
+
+void Upgradable::onProgress() {}
+
+void Upgradable::FreeUpgrade() {
+    for (int i = 0; i < kSteps; ++i) PayFee();
+    ForEachLive(rewardedParticles, [](engine::ParticleSystem& p) { p.Play(); });
+}
+
+void Upgradable::ShowMoney() {
+    ConfirmPay();
+    if (HapticManager* haptics = HapticManager::Instance.get()) haptics->LightImpact();
+
+    engine::Transform* target = nullptr;
+    if (hearthLock)
+        target = &hearthLock->transform();
+    else if (fee > 1)
+        target = &transform();  // a fee of 1 flies no cash
+    GameManager* manager = GameManager::Instance.get();
+    PlayerController* player = PlayerController::Instance.get();
+    if (target == nullptr || manager == nullptr || player == nullptr || !manager->collectableMoney) return;
+    engine::GameObject* cash =
+        engine::Instantiate(*manager->collectableMoney, player->transform().position() + kCashAbovePlayer,
+                            engine::Quat::Identity());
+    if (auto* item = cash->GetComponent<Collectable>()) item->StartFlight(*target);
+}
+
+void Upgradable::ConfirmPay() {
+    amountDue -= fee;
+    if (amountDue <= 0) {
+        amountDue = 0;
+        LevelUp();
+    } else {
+        onProgress();
+    }
+    // After LevelUp: a finished level shows the next price, or 0 while the lock opens.
+    if (progressClock) progressClock->UpdatePriceText(amountDue);
+}
+
+void Upgradable::LevelUp() {
+    const auto levels = static_cast<std::int32_t>(upgradeDatas.size());
+    if (SaveRecall) {
+        if (hearthLock) engine::Destroy(hearthLock.get());
+        hearthLock.Reset();
+    } else if (hearthLock) {
+        engine::GameObject& lock = *hearthLock;
+        auto* animator = lock.GetComponent<engine::Animator>();
+        if (animator == nullptr) animator = lock.GetComponentInChildren<engine::Animator>(true);
+        if (animator != nullptr) animator->SetTrigger("Unlock");
+        hearthLock.Reset();  // its animation takes the ornament away
+        if (upgradeLevel + 1 >= levels && progressClock) progressClock->gameObject().SetActive(false);
+        Invoke("LevelUp", kLockOpenDelay);
+        return;
+    }
+
+    if (upgradeLevel < 0 || upgradeLevel >= levels) {
+        engine::Log::Error("Upgradable '" + gameObject().Path() + "': level-up at level " +
+                           std::to_string(upgradeLevel) + " of " + std::to_string(levels) +
+                           "; an object needs a level record per level");
+        return;
+    }
+    upgradeDatas[static_cast<std::size_t>(upgradeLevel)].OnUpgrade();
+    ++upgradeLevel;
+
+    PlayerController* player = PlayerController::Instance.get();
+    if (!SaveRecall) {
+        if (HapticManager* haptics = HapticManager::Instance.get()) haptics->HeavyImpact();
+        ForEachLive(upgradeParticles, [](engine::ParticleSystem& p) { p.Play(); });
+        if (player != nullptr) {
+            // Holds further payments until the avatar steps away (the player's gating).
+            player->interactionTimer = player->interactionTime;
+            player->lastUpgradePosition = player->transform().position();
+            player->stopInteraction = true;
+            if (player->animator) player->animator->SetBool("Interact", false);
+        }
+    }
+    if (raisesRevenue && player != nullptr) player->SetRevenue(player->Revenue() + RevenueIncrease(price));
+
+    if (upgradeLevel < levels) {
+        price = upgradeDatas[static_cast<std::size_t>(upgradeLevel)].UpgradePrice;
+        CalculateFee();
+        RemoteData::SendEvent("resource_" + identifier + "_upgraded",
+                              {"level", std::to_string(upgradeLevel)});
+    } else {
+        ForEachLive(upgradeParticles,
+                    [](engine::ParticleSystem& p) { p.transform().SetParent(nullptr, true); });
+        RemoteData::SendEvent("resource_" + identifier + (levels < 2 ? "_unlocked" : "_completed"));
+        LevelsUpgraded();
+    }
+    if (bakeNavMeshOnUpdate) Invoke("UpdateNavMesh", kNavMeshUpdateDelay);
+}
+
+void Upgradable::LevelsUpgraded() {
+    if (progressClock) progressClock->gameObject().SetActive(false);
+    ForEachLive(upgradeParticles, [](engine::ParticleSystem& p) { engine::Destroy(&p, kParticleLinger); });
+    if (InstatiateAIOnUpdate) SpawnCustomer();
+}
+
+void Upgradable::UpdateNavMesh() {
+    GameManager::UpdateNavMeshRequest();
+}
+
+void Upgradable::SpawnCustomer() {
+    // The customer spawner sits above this layer; it is reached by its registered class name.
+    const engine::ComponentType* spawner = engine::TypeRegistry::Find("AISpawner");
+    if (spawner != nullptr) {
+        for (const auto& o : engine::Engine::Get().Objects()) {
+            if (!o->activeInHierarchy()) continue;
+            if (engine::Component* c = o->GetComponent(*spawner)) {
+                c->CallMethod("SpawnCustomer");
+                return;
+            }
+        }
+    }
+    engine::Log::Warning("Upgradable '" + gameObject().Path() + "': no live AISpawner to spawn a customer");
+}
+
+}  // namespace game

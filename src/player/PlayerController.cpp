@@ -1,0 +1,317 @@
+#include "player/PlayerController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Text.h"
+#include "establishment/PurchaseZone.h"
+#include "establishment/Upgradable.h"
+#include "game/DataManager.h"
+#include "game/GameManager.h"
+#include "money/Collectable.h"
+#include "services/game/HapticManager.h"
+#include "services/game/RatingManager.h"
+#include "ui/UIManager.h"
+
+namespace game {
+
+using engine::PlayerPrefs;
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+constexpr const char* kMoneyKey = "Money";
+constexpr const char* kDoubleCurrencyKey = "DoubleCurrency";
+constexpr const char* kDoubleTimeKey = "DoubleTime";
+constexpr const char* kDollarSignText = "<size=80%>$</size><color=#2AEF14>";
+constexpr float kDollarSignSeconds = 1.0f;
+constexpr float kTurnRate = 30.0f;   // rotation interpolation factor per second
+constexpr float kBlendRate = 10.0f;  // walk blend interpolation factor per second
+constexpr float kDoubleTimeAnimatorSpeed = 1.5f;
+constexpr int kPaymentCooldownSteps = 3;  // physics steps between two instalments
+
+bool PlayEnabled() {
+    GameManager* manager = GameManager::Instance.get();
+    return manager != nullptr && manager->gameState;
+}
+
+// Linear interpolation of rotations, the short way round, renormalised.
+Quat Nlerp(Quat a, Quat b, float t) {
+    t = engine::Clamp01(t);
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    float sign = dot < 0 ? -1.0f : 1.0f;
+    Quat q{a.x + (sign * b.x - a.x) * t, a.y + (sign * b.y - a.y) * t, a.z + (sign * b.z - a.z) * t,
+           a.w + (sign * b.w - a.w) * t};
+    return q.Normalized();
+}
+
+bool IsPayableTag(const engine::GameObject& o) {
+    return o.CompareTag("Upgradable") || o.CompareTag("Worker") || o.CompareTag("PurchaseZone");
+}
+
+}  // namespace
+
+void PlayerController::Describe(engine::ComponentType& t) {
+    // The avatar's first frame resets Revenue; the establishment's replay adds to it afterwards.
+    t.SetExecutionOrder(kExecutionOrder);
+}
+
+void PlayerController::Fields(engine::FieldVisitor& v) {
+    Base::Fields(v);
+    engine::Field(v, "sensitivity", sensitivity);
+    engine::Field(v, "dollarSign", dollarSign);
+    engine::Field(v, "doubleTimeTrail", doubleTimeTrail);
+    engine::Field(v, "interactionTime", interactionTime);
+    engine::State(v, "Money", _money);
+    engine::State(v, "Revenue", _revenue);
+    engine::State(v, "lastUpgradePosition", lastUpgradePosition);
+    engine::State(v, "doubleCurrencyTimer", doubleCurrencyTimer);
+    engine::State(v, "doubleTimeTimer", doubleTimeTimer);
+    engine::State(v, "revenueTimer", revenueTimer);
+    engine::State(v, "blendTreeSpeed", blendTreeSpeed);
+    engine::State(v, "interactionTimer", interactionTimer);
+    engine::State(v, "stopInteraction", stopInteraction);
+}
+
+void PlayerController::Awake() {
+    RegisterInstance(*this);
+}
+
+void PlayerController::Start() {
+    Actor::Start();
+    if (PlayerPrefs::HasKey(kMoneyKey)) {
+        SetMoney(PlayerPrefs::GetInt(kMoneyKey));
+    } else {
+        PlayerPrefs::SetInt(kMoneyKey, kStartingMoney);
+        SetMoney(kStartingMoney);
+    }
+    // Boosts go on where they stopped; time spent outside the game does not count.
+    if (PlayerPrefs::HasKey(kDoubleCurrencyKey))
+        doubleCurrencyTimer = PlayerPrefs::GetFloat(kDoubleCurrencyKey);
+    if (PlayerPrefs::HasKey(kDoubleTimeKey)) doubleTimeTimer = PlayerPrefs::GetFloat(kDoubleTimeKey);
+    SetRevenue(kStartingRevenue);
+    if (engine::NavMeshAgent* a = agent.get()) a->speed = kWalkSpeed;
+}
+
+void PlayerController::SetMoney(std::int32_t value) {
+    _money = value;
+    if (UIManager* ui = UIManager::Instance.get()) ui->ShowCurrencyTextWithPunch(value);
+    PlayerPrefs::SetInt(kMoneyKey, _money);
+}
+
+void PlayerController::SetRevenue(std::int32_t value) {
+    _revenue = value;
+    if (value > kRatingRevenue && !DataManager::isRatingShown())
+        if (RatingManager* rating = RatingManager::Instance.get()) {
+            rating->Review();
+            DataManager::SetIsRatingShown(true);
+        }
+    if (UIManager* ui = UIManager::Instance.get()) ui->ShowRevenueTextWithPunch(BoostedRevenue());
+}
+
+std::int32_t PlayerController::BoostedRevenue() const {
+    std::int32_t factor = 1;
+    if (doubleCurrencyTimer > 0) factor *= 2;
+    if (doubleTimeTimer > 0) factor *= 2;
+    return _revenue * factor;
+}
+
+void PlayerController::Update() {
+    if (!PlayEnabled()) return;
+    bool doubleTime = doubleTimeTimer > 0;
+    walkSpeed_ = doubleTime ? kDoubleTimeSpeed : kWalkSpeed;
+    if (engine::NavMeshAgent* a = agent.get()) a->speed = walkSpeed_;
+    if (engine::Animator* anim = animator.get()) anim->SetSpeed(doubleTime ? kDoubleTimeAnimatorSpeed : 1.0f);
+
+    if (revenueTimer > 0)
+        revenueTimer -= engine::Time::deltaTime();
+    else
+        IncomeTick();
+
+    if (lastUpgradePosition != Vec3::Zero() &&
+        engine::Distance(transform().position(), lastUpgradePosition) > kUpgradeLockRadius)
+        lastUpgradePosition = Vec3::Zero();
+
+    Move();
+}
+
+void PlayerController::IncomeTick() {
+    SetRevenue(_revenue);  // re-runs the rating check and refreshes the label
+    std::int32_t base = _revenue / 60;
+    SetMoney(_money + base);
+
+    if (doubleCurrencyTimer > 0) {
+        doubleCurrencyTimer -= 1;
+        PlayerPrefs::SetFloat(kDoubleCurrencyKey, doubleCurrencyTimer);
+        SetMoney(_money + base);
+    } else if (doubleCurrencyTimer != kBoostRanOut) {
+        doubleCurrencyTimer = kBoostRanOut;
+        PlayerPrefs::DeleteKey(kDoubleCurrencyKey);
+    }
+
+    engine::ParticleSystem* trail = doubleTimeTrail.get();
+    if (doubleTimeTimer > 0) {
+        if (trail != nullptr && !trail->IsPlaying()) trail->Play();
+        doubleTimeTimer -= 1;
+        PlayerPrefs::SetFloat(kDoubleTimeKey, doubleTimeTimer);
+        // The double-cash timer as just counted down: a boost that ended this tick adds nothing.
+        if (doubleCurrencyTimer > 0) SetMoney(_money + base);
+        SetMoney(_money + base);
+    } else if (doubleTimeTimer != kBoostRanOut) {
+        if (trail != nullptr && trail->IsPlaying()) trail->Stop();
+        doubleTimeTimer = kBoostRanOut;
+        PlayerPrefs::DeleteKey(kDoubleTimeKey);
+    }
+
+    if (UIManager* ui = UIManager::Instance.get()) {
+        ui->UpdateDoubleMoneyUI(doubleCurrencyTimer);
+        ui->UpdateDoubleTimeUI(doubleTimeTimer);
+    }
+    revenueTimer = 1;
+}
+
+void PlayerController::Move() {
+    engine::IVirtualJoystick& joystick = engine::Platform::joystick();
+    engine::Vec2 stick = joystick.value();
+    float dt = engine::Time::deltaTime();
+    if (stick != engine::Vec2{}) {
+        if (!UIManager::isPopupActive) {
+            Vec3 v = Vec3{stick.x, 0, stick.y} * sensitivity;
+            engine::NavMeshAgent* a = agent.get();
+            float speed = a != nullptr ? a->speed : walkSpeed_;
+            if (a != nullptr)
+                a->Move(v * speed * dt);
+            else
+                transform().Translate(v * speed * dt);
+            if (v.x != 0 || v.z != 0) {
+                Quat look = Quat::LookRotation(Vec3{v.x, 0, v.z}, Vec3::Up());
+                transform().SetRotation(Nlerp(transform().rotation(), look, dt * kTurnRate));
+            }
+        } else if (UIManager::isPopupClosed) {
+            // The first move after a popup closed only reopens the gate.
+            UIManager::isPopupClosed = false;
+            UIManager::isPopupActive = false;
+        }
+    }
+    blendTreeSpeed =
+        engine::Lerp(blendTreeSpeed, engine::Clamp01(joystick.magnitude()), engine::Clamp01(dt * kBlendRate));
+    if (engine::Animator* anim = animator.get()) anim->SetFloat("Speed", blendTreeSpeed);
+}
+
+void PlayerController::OnTriggerEnter(engine::Collider& other) {
+    if (UIManager::isPopupActive) return;
+    stopInteraction = false;
+    engine::GameObject& o = other.gameObject();
+    if (o.CompareTag("Collectable")) {
+        Collect(o);
+    } else if (o.CompareTag("GoldBar")) {
+        if (UIManager* ui = UIManager::Instance.get()) ui->ShowGoldBarPopup();
+    }
+}
+
+void PlayerController::Collect(engine::GameObject& item) {
+    Collectable* collectable = item.GetComponent<Collectable>();
+    if (collectable == nullptr) return;
+    // The item may touch the avatar with several colliders in one step: switching them off
+    // now ends every contact at once, so it is picked up once.
+    for (engine::Collider* c : item.GetComponentsInChildren<engine::Collider>(true)) {
+        c->SetEnabled(false);
+        engine::Destroy(c);
+    }
+    std::int32_t value = collectable->Collect();
+    SetMoney(_money + value);
+
+    if (const engine::GameObject* sign = dollarSign.get()) {
+        engine::GameObject* label = engine::Instantiate(*sign, &transform());
+        label->SetActive(true);
+        if (engine::Text* text = label->GetComponentInChildren<engine::Text>(true))
+            text->SetText(kDollarSignText + std::to_string(value));
+        engine::Destroy(label, kDollarSignSeconds);
+    }
+    if (HapticManager* haptics = HapticManager::Instance.get()) haptics->MediumImpact();
+}
+
+void PlayerController::OnTriggerStay(engine::Collider& other) {
+    float dt = engine::Time::deltaTime();
+    if (interactionTimer > 0 || !PlayEnabled() || UIManager::isPopupActive) {
+        interactionTimer -= dt;
+        return;
+    }
+    // lastUpgradePosition zero means no recent upgrade; it must not lock the world's origin.
+    bool nearLastUpgrade = lastUpgradePosition != Vec3::Zero() &&
+                           engine::Distance(transform().position(), lastUpgradePosition) < kUpgradeLockRadius;
+    if (stopInteraction || _money <= 0 ||
+        engine::Platform::joystick().magnitude() > kJoystickStillMagnitude || nearLastUpgrade) {
+        if (_money <= 0) SetMoney(0);
+        SetInteract(false);
+        return;
+    }
+    engine::GameObject& o = other.gameObject();
+    if (!IsPayableTag(o)) return;
+
+    std::int32_t fee = 0;
+    Upgradable* upgradable = nullptr;
+    PurchaseZone* zone = nullptr;
+    if (o.CompareTag("PurchaseZone")) {
+        zone = o.GetComponentInParent<PurchaseZone>();
+        if (zone == nullptr) return;
+        fee = zone->fee;
+    } else {
+        upgradable = o.GetComponentInParent<Upgradable>();
+        if (upgradable == nullptr) return;
+        fee = upgradable->fee;
+    }
+
+    if (fee <= _money) {
+        std::int32_t paid = upgradable != nullptr ? upgradable->PayFee() : zone->PayFee();
+        if (paid != 0) {
+            SetMoney(_money - paid);  // a negative charge (a level's overshoot) adds to the cash
+            SetInteract(true);
+        } else {
+            SetInteract(false);
+        }
+        interactionTimer = kPaymentCooldownSteps * dt;
+        TurnToward(o.transform().position(), dt * kTurnRate);
+        return;
+    }
+    // Cash above zero but below one instalment: instalments are never split. Purchase zones
+    // have no out-of-cash offer (its free upgrade is an upgradable object's).
+    if (upgradable != nullptr && !UIManager::isPopupActive)
+        if (UIManager* ui = UIManager::Instance.get()) {
+            ui->currentUpgradableOnPopup = upgradable;
+            ui->ShowNoMoneyLeftPopup();
+        }
+    SetInteract(false);
+}
+
+void PlayerController::OnTriggerExit(engine::Collider& other) {
+    if (IsPayableTag(other.gameObject())) {
+        interactionTimer = interactionTime;
+        SetInteract(false);
+    }
+    stopInteraction = false;
+}
+
+void PlayerController::SetInteract(bool value) {
+    if (engine::Animator* anim = animator.get()) anim->SetBool("Interact", value);
+}
+
+void PlayerController::TurnToward(Vec3 point, float factor) {
+    Vec3 d = point - transform().position();
+    d.y = 0;
+    if (d.SqrLength() < 1e-8f) return;
+    Quat look = Quat::LookRotation(d, Vec3::Up());
+    transform().SetRotation(Quat::Slerp(transform().rotation(), look, engine::Clamp01(factor)));
+}
+
+}  // namespace game

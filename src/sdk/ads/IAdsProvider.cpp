@@ -1,0 +1,7 @@
+#include "sdk/ads/IAdsProvider.h"
+
+namespace sdk {
+
+IAdsProvider::~IAdsProvider() = default;
+
+}  // namespace sdk

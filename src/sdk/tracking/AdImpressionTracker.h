@@ -1,0 +1,96 @@
+#pragma once
+// Turns every ad impression into a revenue record for the publisher's revenue server and keeps
+// the install's lifetime ad revenue.
+//
+// Records are stored first ("MP_IMP_LIST", flushed to disk before sending starts) and then
+// posted one at a time, oldest first, until the server has answered each with HTTP 200.
+// Failures keep the record at the head and wait failCount³ seconds of game time. Delivery is
+// at least once: a record whose acceptance was lost (the app died first) is sent again.
+//
+// Removing an accepted record does not rewrite the stored list: a backlog of thousands would
+// make each removal cost a rewrite of megabytes. Instead "MP_IMP_SENT" counts the records at
+// the head of the stored list that the server has accepted; it is written in the same frame
+// (the same store transaction) as the acceptance, and the list is rewritten without them at
+// the next addition or when it empties. A start drops that many records from the stored list.
+//
+// The provider that owns the tracker calls Initialize() once and TrackImpression() per
+// impression. Main thread only.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Component.h"
+
+namespace sdk {
+
+class AdImpressionTracker : public engine::Component {
+    MANSION_COMPONENT(AdImpressionTracker, engine::Component)
+public:
+    static constexpr const char* kListKey = "MP_IMP_LIST";
+    static constexpr const char* kSentKey = "MP_IMP_SENT";
+    static constexpr const char* kLifetimeRevenueKey = "GK_LIFETIME_REVENUE";
+    static constexpr const char* ServerVersion = "v1";
+    static constexpr const char* kMoPubPath = "/send-data/";
+    static constexpr const char* kIronSourcePath = "/send-data/ironsource/";
+    static constexpr const char* kDefaultServer = "http://127.0.0.1:8085";
+
+    // Scheme, host and port of the revenue server (a deployment setting, class-wide). A trailing
+    // "/" is dropped; false (and a warning) for anything but an http(s) address, which is kept.
+    static bool SetServerBaseUrl(std::string url);
+    static const std::string& ServerBaseUrl();
+    static std::string MoPubServerApi() { return ServerBaseUrl() + kMoPubPath; }
+    static std::string IronSourceServerApi() { return ServerBaseUrl() + kIronSourcePath; }
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    void Initialize();
+    // `impressionDict` is the network's impression map; null (or anything but an object) is an
+    // absent impression and changes nothing.
+    void TrackImpression(const nlohmann::json& impressionDict, const std::string& adMediation,
+                         std::optional<double> revenue);
+    // One more failure; the wait before the next attempt [seconds].
+    float TimeForNextRetry();
+
+    std::size_t PendingCount() const { return impressionList.size(); }
+    // The pending record at `index` (0 is the next to send), as the JSON text that is stored.
+    const std::string& PendingRecord(std::size_t index) const { return impressionList.at(index); }
+
+    float failCount = 0;
+    bool impressionSending = false;
+    std::vector<double> revenueFloors = {0.1, 0.2, 0.3, 0.4, 0.5, 1, 2};
+    std::int32_t actualFloor = 0;
+    double lifetimeRevenue = 0;
+
+    // Invariant decimal text of a revenue, as stored and as milestone names use it.
+    static std::string FormatRevenue(double value);
+    // Leading/trailing blanks, a sign, thousands separators, parentheses for negative and an
+    // exponent are accepted; nullopt for anything else and for non-finite values.
+    static std::optional<double> ParseRevenue(std::string_view text);
+
+private:
+    engine::Routine SendingImpressionData();
+    void StartSending();
+    void GetLifetimeRevenue();
+    void IncreaseLifetimeRevenue(std::optional<double> revenue);
+    void SaveLifetimeRevenue();
+    void AddFieldsToImpressionData(nlohmann::json& impressionData, const std::string& adMediation);
+    void AddRequestTimestampToImpressionData(nlohmann::json& impressionData);
+    void SerializeImpressions(bool forceSave);
+    void DeserializeImpressions();
+    void MarkHeadSent();
+
+    // Each pending record as one line of compact JSON, oldest first; the stored list is their
+    // concatenation, so writing it never re-encodes the records.
+    std::deque<std::string> impressionList;
+    std::int32_t storedSent_ = 0;  // accepted records still at the head of the stored list
+    bool initialized_ = false;
+    engine::RoutineHandle sending_;
+};
+
+}  // namespace sdk

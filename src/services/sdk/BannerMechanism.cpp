@@ -1,0 +1,49 @@
+#include "services/sdk/BannerMechanism.h"
+
+#include "services/sdk/GKSDK.h"
+
+namespace sdk {
+
+void BannerMechanism::Fields(engine::FieldVisitor& v) {
+    Base::Fields(v);
+    engine::State(v, "bannerOnScreen", bannerOnScreen);
+    engine::State(v, "bannerShouldBeShowed", bannerShouldBeShowed);
+    engine::State(v, "interstitialOnScreen", interstitialOnScreen);
+}
+
+void BannerMechanism::Awake() {
+    instance = this;
+    for (engine::Event<>* e : {&GKSDK::InterstitialCloseEvent, &GKSDK::InterstitialFailEvent, &GKSDK::VideoCancelEvent,
+                               &GKSDK::VideoFailEvent, &GKSDK::VideoSuccessEvent})
+        connections_.emplace_back(e->Subscribe([this] { AfterFullscreenAd(); }));
+}
+
+void BannerMechanism::OnDestroy() {
+    if (instance.get() == this) instance = nullptr;
+}
+
+void BannerMechanism::ShowBanner() {
+    if (bannerOnScreen || interstitialOnScreen) return;
+    HideBanner(true);
+    bannerShouldBeShowed = true;
+    if (IAdsProvider* p = provider_.get()) p->ShowBanner();
+    bannerOnScreen = true;
+}
+
+void BannerMechanism::HideBanner(bool userAction) {
+    if (userAction) bannerShouldBeShowed = false;
+    bannerOnScreen = false;
+    if (IAdsProvider* p = provider_.get()) p->HideBanner();
+}
+
+void BannerMechanism::FullscreenAdShowed() {
+    interstitialOnScreen = true;
+    if (bannerOnScreen) HideBanner(false);
+}
+
+void BannerMechanism::AfterFullscreenAd() {
+    interstitialOnScreen = false;
+    if (bannerShouldBeShowed && !bannerOnScreen) ShowBanner();
+}
+
+}  // namespace sdk

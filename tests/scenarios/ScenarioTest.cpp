@@ -1,0 +1,198 @@
+// Whole runs of mansion-sim on small scenes: scripted input, the autoplayer, the replay of a
+// level after a restart, and the events that leave the program.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class Scenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("mansion-scenario-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::string Scene(const std::string& name) {
+        return (fs::path(MANSION_TEST_DATA_DIR) / "scenes" / (name + ".json")).string();
+    }
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& text) const {
+        std::ofstream(File(name)) << text;
+        return File(name);
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // Runs the program on the test's own preference store; the exit code, stderr kept.
+    int Run(const std::string& args) {
+        std::string cmd = std::string(MANSION_SIM_BINARY) + " --quiet --content " MANSION_TEST_CONTENT_DIR +
+                          " --prefs " + File("prefs.db") + " --data " + dir_.string() + " " + args + " >" +
+                          File("out.txt") + " 2>" + File("err.txt");
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Errors() const { return Read(File("err.txt")); }
+    // Runs and reads the scene dump written at the end.
+    json RunAndDump(const std::string& args) {
+        EXPECT_EQ(Run(args + " --dump-scene " + File("dump.json")), 0) << Errors();
+        return json::parse(Read(File("dump.json")), nullptr, false);
+    }
+    std::string Pref(const std::string& key) {
+        std::string cmd = std::string(MANSION_SIM_BINARY) + " prefs get " + key + " --prefs " +
+                          File("prefs.db") + " >" + File("pref.txt") + " 2>/dev/null";
+        if (std::system(cmd.c_str()) != 0) return "";
+        std::string v = Read(File("pref.txt"));
+        while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+        return v;
+    }
+    // The fields of the named component on the object at `path`.
+    static json Fields(const json& dump, const std::string& path, const std::string& type) {
+        for (const json& o : dump)
+            if (o["path"] == path)
+                for (const json& c : o["components"])
+                    if (c["type"] == type) return c["fields"];
+        ADD_FAILURE() << "no " << type << " on " << path;
+        return json::object();
+    }
+    static json Object(const json& dump, const std::string& path) {
+        for (const json& o : dump)
+            if (o["path"] == path) return o;
+        ADD_FAILURE() << "no object " << path;
+        return json::object();
+    }
+    std::vector<std::string> EventNames(const std::string& file) const {
+        std::vector<std::string> out;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            json j = json::parse(line);
+            if (j.value("method", "") == "logEvent") out.push_back(j["event"]);
+        }
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Scenario, APurchaseTakesTwentyFiveStepsAndChargesAllButTheLast) {
+    // The same walk and the same income with and without the purchase: the difference is
+    // what the purchase charged.
+    std::string stand = Write("stand.json", [&] {
+        json scene = json::parse(Read(Scene("one_object")));
+        for (json& o : scene["objects"])
+            if (o["name"] == "Level1")
+                o["children"][1]["components"][0]["upgradeDatas"] = json::array({{{"UpgradePrice", 100}}});
+        return scene.dump();
+    }());
+    json paid = RunAndDump("--scene " + stand + " --seconds 12 --bot --events " + File("events.jsonl"));
+    json upgradable = Fields(paid, "Level1/Stand", "Upgradable");
+    EXPECT_EQ(upgradable["upgradeLevel"], 1);
+    EXPECT_EQ(upgradable["pricePaid"], 100) << "25 fees of 4";
+    EXPECT_EQ(EventNames(File("events.jsonl")), std::vector<std::string>{"resource_scenario_stand_unlocked"});
+    std::int64_t moneyPaid = Fields(paid, "Player", "PlayerController")["Money"];
+
+    fs::remove(File("prefs.db"));
+    json unpaid = RunAndDump("--scene " + Scene("empty_floor") + " --seconds 12");
+    std::int64_t moneyUnpaid = Fields(unpaid, "Player", "PlayerController")["Money"];
+    std::int64_t revenuePaid = Fields(paid, "Player", "PlayerController")["Revenue"];
+    // The stand raised the income by 100 / 3 = 33, which still pays 153 / 60 = 2 a second.
+    EXPECT_EQ(revenuePaid, 120 + 33);
+    EXPECT_EQ(moneyUnpaid - moneyPaid, 96) << "24 fees of 4, and nothing for the 25th";
+}
+
+TEST_F(Scenario, ARestartReplaysTheStoredPaymentsIntoTheSameLevelsAndIncome) {
+    json first = RunAndDump("--scene " + Scene("one_object") + " --seconds 15 --bot");
+    json before = Fields(first, "Level1/Stand", "Upgradable");
+    ASSERT_EQ(before["upgradeLevel"], 1);
+    ASSERT_GT(before["pricePaid"].get<int>(), 100) << "part of the second level is paid too";
+
+    json second = RunAndDump("--scene " + Scene("one_object") + " --frames 2");
+    json after = Fields(second, "Level1/Stand", "Upgradable");
+    for (const char* field : {"upgradeLevel", "pricePaid", "price", "fee", "sendAmount", "amountDue"})
+        EXPECT_EQ(after[field], before[field]) << field;
+    EXPECT_EQ(Fields(second, "Player", "PlayerController")["Revenue"],
+              Fields(first, "Player", "PlayerController")["Revenue"]);
+}
+
+TEST_F(Scenario, ScriptedInputSteersTheAvatarAndPressesButtons) {
+    std::string input = Write("input.json", R"([
+        {"t": 0.5, "x": 0, "y": 1},
+        {"t": 1.0, "x": 0, "y": 0},
+        {"t": 1.5, "click": "HUD/GamePlayPanel/SettingsButton"},
+        {"t": 2.0, "click": "HUD/SettingsPanel/Window/SoundOn"}
+    ])");
+    json dump = RunAndDump("--scene " + Scene("empty_floor") + " --seconds 3 --input " + input);
+    double z = Object(dump, "Player")["position"][2];
+    EXPECT_NEAR(z, 0.5 * 9, 0.3) << "half a second forward at walking speed";
+    EXPECT_TRUE(Object(dump, "HUD/SettingsPanel")["active"].get<bool>());
+    EXPECT_TRUE(Object(dump, "HUD/SettingsPanel/Window/SoundOff")["active"].get<bool>());
+    EXPECT_EQ(Pref("Sound"), "0");
+}
+
+TEST_F(Scenario, BadInputFilesAreRefusedWithWhereAndWhat) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({"t": 1})", "expected a list of input entries"},
+             {R"([{"x": 1, "y": 0}])", "[0]: missing \"t\""},
+             {R"([{"t": 2, "x": 1, "y": 0}, {"t": 1, "x": 0, "y": 0}])", "[1].t: 1 comes before"},
+             {R"([{"t": 1, "x": 1, "click": "A"}])", "[0]: an entry is either"},
+             {R"([{"t": 1, "x": "left", "y": 0}])", "[0].x: expected a number"},
+             {R"([{"t": 1, "x": 0, "y": 0, "z": 3}])", "[0]: unknown key \"z\""},
+             {R"([{"t": 1, "click": ""}])", "[0].click: expected the path"},
+             {R"([{"t": -1, "x": 0, "y": 0}])", "[0].t: expected seconds >= 0"},
+             {"[{", "not valid JSON"},
+         }) {
+        std::string file = Write("bad.json", c.text);
+        EXPECT_EQ(Run("--scene " + Scene("empty_floor") + " --frames 1 --input " + file), 2) << c.text;
+        std::string err = Errors();
+        EXPECT_NE(err.find(file), std::string::npos) << err;
+        EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    }
+    EXPECT_EQ(Run("--frames 1 --input " + File("missing.json")), 2);
+    EXPECT_EQ(Run("--frames 1 --bot --input " + Write("ok.json", "[]")), 2);
+}
+
+TEST_F(Scenario, TheBotWalksThroughTheGateAndBuysOutTheFirstLevel) {
+    json dump = RunAndDump("--seconds 120 --bot --events " + File("events.jsonl"));
+    EXPECT_EQ(Pref("Tutorial_Complate"), "1") << "it walked through the entrance gate";
+    int objects = 0;
+    for (const json& o : dump)
+        for (const json& c : o["components"]) {
+            if (c["type"] == "Upgradable" && o["active"].get<bool>()) {
+                ++objects;
+                EXPECT_EQ(c["fields"]["upgradeLevel"], c["fields"]["upgradeDatas"].size()) << o["path"];
+            }
+            if (c["type"] == "PurchaseZone") {
+                EXPECT_FALSE(o["active"].get<bool>()) << "the zone was bought";
+            }
+        }
+    EXPECT_GE(objects, 6);
+    std::vector<std::string> events = EventNames(File("events.jsonl"));
+    EXPECT_GE(events.size(), static_cast<std::size_t>(objects));
+    json player = Fields(dump, "Player", "PlayerController");
+    EXPECT_GT(player["Revenue"].get<int>(), 120);
+    for (const char* timer : {"doubleCurrencyTimer", "doubleTimeTimer", "revenueTimer", "interactionTimer"})
+        EXPECT_TRUE(player.contains(timer)) << timer;
+}
+
+}  // namespace

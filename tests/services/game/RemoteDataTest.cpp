@@ -1,0 +1,178 @@
+#include "services/game/RemoteData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "GameplayFixture.h"
+#include "services/sdk/SimulatedSdk.h"
+
+namespace {
+
+using game::RemoteData;
+
+class RemoteDataTest : public gameplay_test::GameplayFixture {
+protected:
+    static void Remote(const std::string& json) {
+        engine::GameObject* o = engine::GameObject::Create("FirebaseRemoteConfig");
+        o->AddComponent<sdk::FirebaseRemoteConfig>()->ConfigJsonReceiver(json);
+    }
+};
+
+TEST_F(RemoteDataTest, WithNothingFetchedEveryOfferAndAdIsOffAndTheIntervalsAreAMinute) {
+    EXPECT_FALSE(RemoteData::GOLD_BAR_ACTIVE());
+    EXPECT_FALSE(RemoteData::REVIEW_MODE());
+    EXPECT_FALSE(RemoteData::INTERSTITIALS_ACTIVE());
+    EXPECT_EQ(RemoteData::SHOW_FIRST_INT_AT_PLACEMENT(), 1);
+    EXPECT_FALSE(RemoteData::RV_RESET_INT_QUE());
+    EXPECT_EQ(RemoteData::INTERSTITIAL_AD_TIME_INTERVAL(), 60);
+    EXPECT_EQ(RemoteData::INTERSTITIAL_AD_FREQUENCY_INTERVAL(), 1);
+    EXPECT_EQ(RemoteData::INTERSTITIAL_AD_INTERVAL_DEPENDENCY(), "AND");
+    EXPECT_FALSE(RemoteData::BANNERS_ACTIVE());
+    EXPECT_FALSE(RemoteData::EMBEDDED_SQUARE_ACTIVE());
+    EXPECT_EQ(RemoteData::FLYING_REWARDED_AD_TIME_INTERVAL(), 60);
+    EXPECT_EQ(RemoteData::OUT_OF_CASH_TIME_INTERVAL(), 60);
+    EXPECT_EQ(RemoteData::FREE_LEVEL_FREQUENCY(), 3);
+    EXPECT_EQ(RemoteData::FREE_LEVEL_TIME_INTERVAL(), 60);
+    EXPECT_EQ(RemoteData::FREE_LEVEL_INTERVAL_DEPENDENCY(), "AND");
+    EXPECT_TRUE(RemoteData::SPIN_ENABLED());
+    EXPECT_FALSE(RemoteData::FLYING_REWARDED_ACTIVE());
+    EXPECT_FALSE(RemoteData::OUT_OF_CASH_ACTIVE());
+    EXPECT_FALSE(RemoteData::VIP_COSTUMER_ACTIVE());
+}
+
+TEST_F(RemoteDataTest, PresentValuesAreParsedAndUnparseableOnesGiveTheDefault) {
+    struct Case {
+        const char* value;
+        bool gold;              // GOLD_BAR_ACTIVE, default false
+        bool spin;              // SPIN_ENABLED, default true
+        std::int32_t interval;  // OUT_OF_CASH_TIME_INTERVAL, default 60
+    };
+    for (const Case& c : std::vector<Case>{{"TRUE", true, true, 60},
+                                           {" true ", true, true, 60},
+                                           {"False", false, false, 60},
+                                           {"", false, true, 60},
+                                           {"yes", false, true, 60},
+                                           {"1", false, true, 1},
+                                           {" 42 ", false, true, 42},
+                                           {"+5", false, true, 5},
+                                           {"-3", false, true, -3},
+                                           {"4.5", false, true, 60},
+                                           {"+-4", false, true, 60},
+                                           {"99999999999", false, true, 60},
+                                           {"ten", false, true, 60}}) {
+        SetUp();
+        nlohmann::json config{
+            {"GOLD_BAR_ACTIVE", c.value}, {"SPIN_ENABLED", c.value}, {"OUT_OF_CASH_TIME_INTERVAL", c.value}};
+        Remote(config.dump());
+        EXPECT_EQ(RemoteData::GOLD_BAR_ACTIVE(), c.gold) << "'" << c.value << "'";
+        EXPECT_EQ(RemoteData::SPIN_ENABLED(), c.spin) << "'" << c.value << "'";
+        EXPECT_EQ(RemoteData::OUT_OF_CASH_TIME_INTERVAL(), c.interval) << "'" << c.value << "'";
+        TearDown();
+    }
+}
+
+TEST_F(RemoteDataTest, ReviewModeIsTheTrimmedValueEqualToThisVersionAndSwitchesAdsOff) {
+    struct Case {
+        const char* value;
+        bool review;
+    };
+    for (const Case& c :
+         std::vector<Case>{{" 1.1 ", true}, {"1.1", true}, {"1.10", false}, {"v1.1", false}, {"", false}}) {
+        SetUp();
+        Remote(nlohmann::json{{"REVIEW_MODE_ANDROID", c.value},
+                              {"INTERSTITIALS_ACTIVE", "true"},
+                              {"BANNERS_ACTIVE", "true"},
+                              {"EMBEDDED_SQUARE_ACTIVE", "true"}}
+                   .dump());
+        EXPECT_EQ(RemoteData::REVIEW_MODE(), c.review) << "'" << c.value << "'";
+        EXPECT_EQ(RemoteData::INTERSTITIALS_ACTIVE(), !c.review);
+        EXPECT_EQ(RemoteData::BANNERS_ACTIVE(), !c.review);
+        EXPECT_EQ(RemoteData::EMBEDDED_SQUARE_ACTIVE(), !c.review);
+        TearDown();
+    }
+}
+
+TEST_F(RemoteDataTest, TextSettingsAreUsedAsFetched) {
+    Remote(R"({"INTERSTITIAL_AD_INTERVAL_DEPENDENCY": " or ", "FREE_LEVEL_INTERVAL_DEPENDENCY": "OR"})");
+    EXPECT_EQ(RemoteData::INTERSTITIAL_AD_INTERVAL_DEPENDENCY(), " or ");
+    EXPECT_EQ(RemoteData::FREE_LEVEL_INTERVAL_DEPENDENCY(), "OR");
+}
+
+// The events leave through the facade and the analytics bridge into the native events file.
+class EventPathTest : public RemoteDataTest {
+protected:
+    void SetUp() override {
+        RemoteDataTest::SetUp();
+        file_ = std::filesystem::temp_directory_path() /
+                ("remote_data_events_" + std::to_string(::getpid()) + ".jsonl");
+        std::filesystem::remove(file_);
+        sdk::SimSdkSettings settings;
+        settings.eventsFile = file_.string();
+        sdk::ConfigureSimulatedSdk(settings);
+    }
+    void TearDown() override {
+        RemoteDataTest::TearDown();
+        std::filesystem::remove(file_);
+    }
+    // The logged events: name and parameters (as text) of every logEvent line.
+    std::vector<std::pair<std::string, nlohmann::json>> Events() const {
+        std::vector<std::pair<std::string, nlohmann::json>> out;
+        std::ifstream in(file_);
+        for (std::string line; std::getline(in, line);) {
+            nlohmann::json j = nlohmann::json::parse(line);
+            if (j.value("method", "") != "logEvent") continue;
+            nlohmann::json params = nlohmann::json::object();
+            if (j.contains("parameters"))
+                for (auto& [k, v] : j["parameters"].items()) params[k] = v["value"];
+            out.emplace_back(j["event"].get<std::string>(), params);
+        }
+        return out;
+    }
+    std::filesystem::path file_;
+};
+
+TEST_F(EventPathTest, PairsBecomeStringParametersOfOneEvent) {
+    RemoteData::SendEvent("x", {"level", "3"});
+    RemoteData::SendEvent("plain");
+    auto events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].first, "x");
+    EXPECT_EQ(events[0].second, (nlohmann::json{{"level", "3"}}));
+    EXPECT_EQ(events[1].first, "plain");
+    EXPECT_TRUE(events[1].second.empty());
+}
+
+TEST_F(EventPathTest, TheFunnelsNameTwoDigitLevelsBelowAHundred) {
+    RemoteData::LevelStartFunnel(5, 2);
+    RemoteData::LevelStartFunnel(100, 1);
+    RemoteData::LevelCompletedFunnel(7, 1);
+    RemoteData::LevelFailedFunnel(12);
+    RemoteData::EarnSoftCurrency(250);
+    auto events = Events();
+    std::vector<std::string> names;
+    for (auto& e : events) names.push_back(e.first);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"level_start", "level_05_start", "level_start", "level_completed",
+                                        "level_07_completed", "level_failed", "earn_soft_currency"}));
+    EXPECT_EQ(events[0].second, (nlohmann::json{{"level_id", "5"}, {"attempt", "2"}}));
+    EXPECT_EQ(events[3].second,
+              (nlohmann::json{{"attempt", "1"}, {"level_id", "7"}, {"ads_watched_to_continue", "0"}}));
+    EXPECT_EQ(events[6].second, (nlohmann::json{{"amount", "250"}}));
+}
+
+TEST_F(EventPathTest, ADanglingParameterNameIsLeftOutWithAWarning) {
+    RemoteData::SendEvent("x", {"level", "3", "orphan"});
+    auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second, (nlohmann::json{{"level", "3"}}));
+    EXPECT_TRUE(Logged("'orphan' without a value"));
+}
+
+}  // namespace

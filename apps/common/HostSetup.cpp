@@ -15,6 +15,7 @@
 #include "engine/ui/UiTypes.h"
 #include "establishment/EstablishmentTypes.h"
 #include "game/GameTypes.h"
+#include "services/sdk/SimulatedSdk.h"
 #include "money/MoneyTypes.h"
 #include "logging/ConfigStore.h"
 #include "player/CameraController.h"
@@ -29,6 +30,7 @@ void RegisterAllTypes() {
     engine::RegisterRenderTypes();
     engine::RegisterUiTypes();
     engine::RegisterAnimTypes();
+    sdk::RegisterSdkTypes();
     game::RegisterGameTypes();
     game::RegisterMoneyTypes();
     game::RegisterEstablishmentTypes();

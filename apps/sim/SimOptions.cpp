@@ -72,6 +72,12 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             if (!value(o.eventsFile)) return std::nullopt;
         } else if (a == "--input") {
             if (!value(o.inputFile)) return std::nullopt;
+        } else if (a == "--remote-config") {
+            if (!value(o.remoteConfig)) return std::nullopt;
+        } else if (a == "--attribution") {
+            if (!value(o.attribution)) return std::nullopt;
+        } else if (a == "--consent") {
+            if (!value(o.consent)) return std::nullopt;
         } else if (a == "--bot") {
             o.bot = true;
         } else if (a == "--quiet") {

@@ -22,6 +22,9 @@ struct SimOptions {
     std::string eventsFile;               // --events FILE: the native analytics calls, one JSON line each
     std::string inputFile;                // --input FILE: scripted joystick and button presses
     bool bot = false;                     // --bot: the autoplayer drives the joystick
+    std::string remoteConfig;             // --remote-config FILE|URL: what the remote configuration answers
+    std::string attribution = "organic";  // --attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail
+    std::string consent;                  // --consent granted|denied|undecided; empty keeps the stored answer
 };
 
 // Parses the words after the program name. On a bad flag returns nullopt with a one-line error.

@@ -67,9 +67,15 @@ bool SimRunner::Start(std::string& error) {
     sdk::SimSdkSettings sdkSettings;
     sdkSettings.userDataFolder = platform.userDataFolder;
     sdkSettings.eventsFile = options_.eventsFile;
+    sdkSettings.remoteConfig = options_.remoteConfig;
+    sdkSettings.attribution = options_.attribution;
+    sdkSettings.consent = options_.consent;
+    if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
     sdk::ConfigureSimulatedSdk(sdkSettings);
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
-    return e.LoadSceneNow(options_.scene, error);
+    if (!e.LoadSceneNow(options_.scene, error)) return false;
+    sdk::EnsureSdkObjects();
+    return true;
 }
 
 void SimRunner::Step() {

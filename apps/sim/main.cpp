@@ -15,7 +15,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: mansion-sim [--scene NAME|FILE] [--prefs FILE] [--seconds N | --frames N] [--dt SECONDS]\n"
     "                   [--seed N] [--dump-scene FILE] [--log FILE] [--content DIR] [--data DIR] [--quiet]\n"
-    "                   [--events FILE] [--input FILE | --bot]\n"
+    "                   [--events FILE] [--input FILE | --bot] [--remote-config FILE|URL]\n"
+    "                   [--attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail] [--consent granted|denied|undecided]\n"
     "       mansion-sim prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--prefs FILE]\n"
     "       mansion-sim notifications list | cancel-all [--file FILE]\n";
 

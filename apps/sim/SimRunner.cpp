@@ -67,6 +67,7 @@ bool SimRunner::Start(std::string& error) {
     sdk::SimSdkSettings sdkSettings;
     sdkSettings.userDataFolder = platform.userDataFolder;
     sdkSettings.eventsFile = options_.eventsFile;
+    sdkSettings.idSeed = options_.seed;
     sdkSettings.remoteConfig = options_.remoteConfig;
     sdkSettings.attribution = options_.attribution;
     sdkSettings.consent = options_.consent;

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "SimOptions.h"
-#include "SimRunner.h"
 
 namespace {
 
@@ -60,20 +59,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    // A whole run in its own process, as a user starts it: class-wide state starts fresh.
     std::string Dump(std::uint64_t seed, const std::string& name) {
-        sim::SimOptions o;
-        o.prefsPath = (dir_ / (name + ".db")).string();
-        o.dumpScene = (dir_ / (name + ".json")).string();
-        o.contentDir = MANSION_TEST_CONTENT_DIR;
-        o.userDataFolder = dir_.string();
-        o.seconds = 30;
-        o.seed = seed;
-        sim::SimRunner runner(o);
-        std::string error;
-        EXPECT_TRUE(runner.Start(error)) << error;
-        runner.Run();
-        EXPECT_TRUE(runner.WriteDump(error)) << error;
-        std::ifstream in(o.dumpScene);
+        fs::path data = dir_ / name;
+        fs::path dump = dir_ / (name + ".json");
+        std::string args = "--seconds 30 --quiet --seed " + std::to_string(seed) + " --prefs " +
+                           (dir_ / (name + ".db")).string() + " --data " + data.string() + " --content " +
+                           MANSION_TEST_CONTENT_DIR + " --dump-scene " + dump.string();
+        EXPECT_EQ(RunBinary(args), 0) << args;
+        std::ifstream in(dump);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();

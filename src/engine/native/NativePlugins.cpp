@@ -1,5 +1,7 @@
 #include "engine/native/NativePlugins.h"
 
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -19,11 +21,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RandomHex(std::size_t n) {
-    // Not the engine's generator: a device id must not shift the game's seeded sequence.
+// Not the engine's generator: a device id must not shift the game's seeded sequence. With an
+// id seed (seeded headless runs) a fresh install gets the same ids every time.
+std::string RandomHex(std::size_t n, const std::string& salt, std::optional<std::uint64_t> idSeed) {
+    std::string out;
+    if (idSeed) {
+        std::uint64_t x = *idSeed ^ std::hash<std::string>()(salt);
+        for (std::size_t i = 0; i < n; ++i) {
+            x += 0x9E3779B97F4A7C15ull;
+            std::uint64_t z = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            out += "0123456789abcdef"[(z ^ (z >> 31)) & 15];
+        }
+        return out;
+    }
     std::random_device device;
     std::uniform_int_distribution<int> digit(0, 15);
-    std::string out;
     for (std::size_t i = 0; i < n; ++i) out += "0123456789abcdef"[digit(device)];
     return out;
 }
@@ -61,7 +74,8 @@ bool AttributionAnswer::Parse(std::string_view text, AttributionAnswer& out, std
     return true;
 }
 
-std::string PersistentId(const std::string& folder, const std::string& file, const std::string& fallback) {
+std::string PersistentId(const std::string& folder, const std::string& file, const std::string& fallback,
+                         std::optional<std::uint64_t> idSeed) {
     if (folder.empty()) return fallback;
     fs::path path = fs::path(folder) / file;
     {
@@ -69,7 +83,7 @@ std::string PersistentId(const std::string& folder, const std::string& file, con
         std::string id;
         if (in && std::getline(in, id) && !id.empty()) return id;
     }
-    std::string id = RandomHex(32);
+    std::string id = RandomHex(32, file, idSeed);
     std::error_code ec;
     fs::create_directories(folder, ec);
     std::ofstream out(path, std::ios::trunc);
@@ -81,7 +95,7 @@ std::string PersistentId(const std::string& folder, const std::string& file, con
 NativePlugins InstallNativePlugins(const NativePluginSettings& s) {
     NativePlugins p;
     std::string appInstanceId =
-        !s.appInstanceId.empty() ? s.appInstanceId : PersistentId(s.userDataFolder, "analytics_instance_id", "simulated-app-instance");
+        !s.appInstanceId.empty() ? s.appInstanceId : PersistentId(s.userDataFolder, "analytics_instance_id", "simulated-app-instance", s.idSeed);
     p.analytics = std::make_shared<SimulatedNativeAnalytics>(s.eventsFile, s.appendEvents, appInstanceId,
                                                              s.appInstanceIdLatency);
 
@@ -102,7 +116,7 @@ NativePlugins InstallNativePlugins(const NativePluginSettings& s) {
 
     std::string deviceId = !s.attributionDeviceId.empty()
                                ? s.attributionDeviceId
-                               : PersistentId(s.userDataFolder, "attribution_device_id", "simulated-attribution-device");
+                               : PersistentId(s.userDataFolder, "attribution_device_id", "simulated-attribution-device", s.idSeed);
     p.attribution = std::make_shared<SimulatedAttribution>(
         SimulatedAttribution::Options{s.attribution, s.attributionDelay, deviceId});
 

@@ -10,6 +10,7 @@
 //     auto plugins = InstallNativePlugins(s);   // again after every Platform::Install
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ struct NativePluginSettings {
     std::string eventsFile;
     bool appendEvents = false;         // false empties the file when the first line is written
     std::string appInstanceId;         // empty: made once and kept in the user data folder
+    std::optional<std::uint64_t> idSeed;  // fresh ids derived from it (seeded runs); else random
     double appInstanceIdLatency = 0.1; // [seconds, real clock]
 
     // Remote configuration: a JSON object read from a file or fetched from an http(s) URL.
@@ -81,6 +83,7 @@ struct NativePlugins {
 NativePlugins InstallNativePlugins(const NativePluginSettings& settings);
 
 // An id kept in <folder>/<file>, made on first use; `fallback` when the folder is empty.
-std::string PersistentId(const std::string& folder, const std::string& file, const std::string& fallback);
+std::string PersistentId(const std::string& folder, const std::string& file, const std::string& fallback,
+                         std::optional<std::uint64_t> idSeed = std::nullopt);
 
 }  // namespace engine

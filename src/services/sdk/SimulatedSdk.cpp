@@ -56,6 +56,7 @@ bool CheckSimSdkSettings(const SimSdkSettings& s, std::string& error) {
 void ConfigureSimulatedSdk(const SimSdkSettings& s) {
     engine::NativePluginSettings native;
     native.userDataFolder = s.userDataFolder;
+    native.idSeed = s.idSeed;
     native.eventsFile = s.eventsFile;
     native.appendEvents = s.appendEvents;
     native.remoteConfigSource = s.remoteConfig;

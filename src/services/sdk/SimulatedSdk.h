@@ -6,6 +6,7 @@
 // Host order: Platform::Install -> PlayerPrefs store -> ConfigureSimulatedSdk -> RegisterSdkTypes
 // (once) -> load the first scene -> EnsureSdkObjects. After Engine::Reset a host that starts
 // again calls ResetSdkClassState first.
+#include <optional>
 #include <string>
 
 #include "engine/native/NativePlugins.h"
@@ -23,6 +24,7 @@ struct SimSdkSettings {
     double attributionDelay = 1.0;        // [seconds, real clock]
     std::string consent;               // --consent granted|denied|undecided; empty keeps the stored answer
     std::string userDataFolder;        // caches and ids kept between runs; empty keeps them in memory
+    std::optional<std::uint64_t> idSeed;  // a fresh folder's device ids follow from it (seeded runs)
     std::string crashReportFile;       // empty: <userDataFolder>/crash_report.jsonl
     bool hmsOnly = false;
     std::string pushToken = "simulated-push-token";

@@ -105,7 +105,11 @@ TEST_F(Scenario, APurchaseTakesTwentyFiveStepsAndChargesAllButTheLast) {
     json upgradable = Fields(paid, "Level1/Stand", "Upgradable");
     EXPECT_EQ(upgradable["upgradeLevel"], 1);
     EXPECT_EQ(upgradable["pricePaid"], 100) << "25 fees of 4";
-    EXPECT_EQ(EventNames(File("events.jsonl")), std::vector<std::string>{"resource_scenario_stand_unlocked"});
+    // The facade's own start-up events ("no_tablet") travel the same path; the purchase sends one.
+    std::vector<std::string> gameEvents;
+    for (const std::string& e : EventNames(File("events.jsonl")))
+        if (e.rfind("resource_", 0) == 0) gameEvents.push_back(e);
+    EXPECT_EQ(gameEvents, std::vector<std::string>{"resource_scenario_stand_unlocked"});
     std::int64_t moneyPaid = Fields(paid, "Player", "PlayerController")["Money"];
 
     fs::remove(File("prefs.db"));

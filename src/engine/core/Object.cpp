@@ -17,9 +17,11 @@ struct HandleTable {
     std::size_t live = 0;
 };
 
+// Never destroyed: objects held by other statics (template caches, class-wide slots) may be
+// released during exit, after a plain static table would already be gone.
 HandleTable& Table() {
-    static HandleTable table;
-    return table;
+    static HandleTable* table = new HandleTable;
+    return *table;
 }
 
 }  // namespace

@@ -56,17 +56,25 @@ public:
         std::string text = value.get<std::string>();
         const GameObject* target = nullptr;
         if (text.rfind("template:", 0) == 0) {
+            // Templates live in folders too: the longest prefix naming a template file is the
+            // template, the rest a path inside it ("template:customers/guest/Body").
             std::string rest = text.substr(9);
-            auto slash = rest.find('/');
-            std::string why;
-            const GameObject* root = Templates::Load(rest.substr(0, slash), why);
+            std::size_t split = rest.size();
+            std::string why, ignored;
+            while (split != std::string::npos && split > 0) {
+                auto file = Content::Resolve("templates/" + rest.substr(0, split) + ".json", ignored);
+                if (file && std::filesystem::exists(*file)) break;
+                split = rest.rfind('/', split - 1);
+            }
+            if (split == std::string::npos || split == 0) split = rest.find('/');
+            const GameObject* root = Templates::Load(rest.substr(0, split), why);
             if (root == nullptr) {
                 error = wanted + " (" + why + ")";
                 return false;
             }
             target = root;
-            if (slash != std::string::npos) {
-                Transform* t = root->transform().Find(rest.substr(slash + 1));
+            if (split != std::string::npos && split < rest.size()) {
+                Transform* t = root->transform().Find(rest.substr(split + 1));
                 target = t != nullptr ? &t->gameObject() : nullptr;
             }
         } else if (scope != nullptr) {

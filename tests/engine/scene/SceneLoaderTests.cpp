@@ -180,6 +180,17 @@ TEST_F(SceneFiles, TemplateCopiesKeepTheirInnerReferencesAndTakeOverrides) {
     EXPECT_EQ(shine->peer.get(), c2->GetComponent<Probe>());
 }
 
+TEST_F(SceneFiles, TemplateReferencesReachIntoTemplatesInFolders) {
+    Write("templates/fx/spark.json", R"({"root": {"name": "Spark", "children": [{"name": "Glow"}]}})");
+    std::string error;
+    ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "prefab": "template:fx/spark",
+                                       "target": "template:fx/spark/Glow"}]}]})", error)) << error;
+    auto* p = Engine::Get().Find("A")->GetComponent<Probe>();
+    ASSERT_TRUE(p->prefab && p->target);
+    EXPECT_EQ(p->prefab->name(), "Spark");
+    EXPECT_EQ(p->target->name(), "Glow");
+}
+
 TEST_F(SceneFiles, EveryObjectWakesBeforeAnyStarts) {
     std::string error;
     ASSERT_TRUE(Load(R"({"objects": [

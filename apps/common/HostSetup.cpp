@@ -15,6 +15,7 @@
 #include "engine/ui/UiTypes.h"
 #include "establishment/EstablishmentTypes.h"
 #include "game/GameTypes.h"
+#include "sdk/ads/AdsTypes.h"
 #include "services/sdk/SimulatedSdk.h"
 #include "money/MoneyTypes.h"
 #include "logging/ConfigStore.h"
@@ -31,6 +32,7 @@ void RegisterAllTypes() {
     engine::RegisterUiTypes();
     engine::RegisterAnimTypes();
     sdk::RegisterSdkTypes();
+    sdk::RegisterAdsTypes();
     game::RegisterGameTypes();
     game::RegisterMoneyTypes();
     game::RegisterEstablishmentTypes();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/adnet/AdNetSettings.h"
+
 namespace sim {
 
 struct SimOptions {
@@ -22,9 +24,12 @@ struct SimOptions {
     std::string eventsFile;               // --events FILE: the native analytics calls, one JSON line each
     std::string inputFile;                // --input FILE: scripted joystick and button presses
     bool bot = false;                     // --bot: the autoplayer drives the joystick
+    std::string offers;                   // --offers accept|decline|ignore; empty: decline with --bot, else ignore
     std::string remoteConfig;             // --remote-config FILE|URL: what the remote configuration answers
     std::string attribution = "organic";  // --attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail
     std::string consent;                  // --consent granted|denied|undecided; empty keeps the stored answer
+    std::string revenueUrl;               // --revenue-url URL: where impression records go
+    engine::AdNetSettings adnet;          // --rewarded, --fill, --ad-latency, --ads-mediation, --ad-viewer
 };
 
 // Parses the words after the program name. On a bad flag returns nullopt with a one-line error.

@@ -13,6 +13,9 @@
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene/SceneLoader.h"
 #include "HostSetup.h"
+#include "engine/adnet/AdNet.h"
+#include "sdk/tracking/AdImpressionTracker.h"
+#include "services/sdk/GKSDK.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SimulatedJoystick.h"
 #include "player/PlayerController.h"
@@ -62,6 +65,14 @@ bool SimRunner::Start(std::string& error) {
     if (std::string legal = game::UIManager::LegalPagesHostName(); !legal.empty())
         platform.urlAllowedHosts.push_back(legal);
     host::InstallEngine(platform);
+    engine::AdNetSettings adnet = options_.adnet;
+    adnet.seed = options_.seed;
+    engine::AdNet::Install(adnet);
+    if (!adnet.mediation.empty()) sdk::GKSDK::OverrideParameter("ads_mediation", adnet.mediation);
+    if (!options_.revenueUrl.empty() && !sdk::AdImpressionTracker::SetServerBaseUrl(options_.revenueUrl)) {
+        error = "--revenue-url expects an http(s) URL, got '" + options_.revenueUrl + "'";
+        return false;
+    }
     // The publisher layer's outside world; its native analytics plugin writes every call it
     // receives to the events file.
     sdk::SimSdkSettings sdkSettings;
@@ -74,6 +85,9 @@ bool SimRunner::Start(std::string& error) {
     if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
     sdk::ConfigureSimulatedSdk(sdkSettings);
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
+    // The bot must get past the offers that pause play, so it declines unless told otherwise.
+    std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
+    if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore) offers_.emplace(*mode);
     if (!e.LoadSceneNow(options_.scene, error)) return false;
     sdk::EnsureSdkObjects();
     return true;
@@ -84,7 +98,8 @@ void SimRunner::Step() {
     // Input for the coming frame, whose real clock will read this much.
     double frameTime = engine::Time::unscaledTime() + options_.dt;
     if (input_) input_->BeforeFrame(frameTime);
-    if (bot_) bot_->BeforeFrame(frameTime);
+    if (offers_) offers_->BeforeFrame(frameTime);
+    if (bot_) bot_->BeforeFrame(frameTime, offers());
     engine::Engine::Get().Tick(options_.dt);
     wall_ += std::chrono::steady_clock::now() - begin;
     ++frames_;
@@ -132,6 +147,11 @@ void SimRunner::PrintSummary(std::ostream& out) const {
     if (bot_)
         out << "  bot: " << bot_->stats().levelsPaid << " levels and purchases paid, "
             << bot_->stats().pickups << " cash items picked up\n";
+    if (offers_) {
+        const OfferPolicy::Stats& s = offers_->stats();
+        out << "  offers: " << s.accepted << " videos asked for, " << s.declined << " declined, " << s.continued
+            << " continued, " << s.flyingTapped << " flying rewards tapped, " << s.closed << " small popups closed\n";
+    }
     if (input_)
         out << "  input: " << input_->played() << " of " << input_->entries().size() << " entries played\n";
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/http/HttpClient.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "sdk/tracking/AppsFlyerProvider.h"
@@ -74,7 +75,8 @@ std::optional<double> AdImpressionTracker::ParseRevenue(std::string_view text) {
         negative = d.front() == '-';
         d.remove_prefix(1);
     }
-    if (d.empty() || !(std::isdigit(static_cast<unsigned char>(d.front())) || d.front() == '.')) return std::nullopt;
+    if (d.empty() || !(std::isdigit(static_cast<unsigned char>(d.front())) || d.front() == '.'))
+        return std::nullopt;
     double value = 0;
     auto [end, ec] = std::from_chars(d.data(), d.data() + d.size(), value, std::chars_format::general);
     if (ec != std::errc() || end != d.data() + d.size() || !std::isfinite(value)) return std::nullopt;
@@ -106,17 +108,27 @@ void AdImpressionTracker::OnEnable() {
 
 void AdImpressionTracker::OnDisable() {
     impressionSending = false;
+    SaveSentCount();
+}
+
+void AdImpressionTracker::OnDestroy() {
+    SaveSentCount();
+}
+
+void AdImpressionTracker::OnApplicationPause(bool paused) {
+    if (paused) SaveSentCount();
 }
 
 void AdImpressionTracker::StartSending() {
     if (!isActiveAndEnabled()) return;
-    sending_ = StartCoroutine(SendingImpressionData());
+    StartCoroutine(SendingImpressionData());
 }
 
 void AdImpressionTracker::GetLifetimeRevenue() {
     lifetimeRevenue = 0;
     if (!engine::PlayerPrefs::HasKey(kLifetimeRevenueKey)) return;
-    if (auto value = ParseRevenue(engine::PlayerPrefs::GetString(kLifetimeRevenueKey))) lifetimeRevenue = *value;
+    if (auto value = ParseRevenue(engine::PlayerPrefs::GetString(kLifetimeRevenueKey)))
+        lifetimeRevenue = *value;
 }
 
 void AdImpressionTracker::SaveLifetimeRevenue() {
@@ -131,8 +143,8 @@ void AdImpressionTracker::DeserializeImpressions() {
     try {
         parsed = json::parse(engine::PlayerPrefs::GetString(kListKey));
     } catch (const json::exception& e) {
-        engine::Log::Error(std::string(kTag) + "DeserializeImpressions :: Can't Deserialize impression list :: " +
-                           e.what());
+        engine::Log::Error(std::string(kTag) +
+                           "DeserializeImpressions :: Can't Deserialize impression list :: " + e.what());
         return;
     }
     if (!parsed.is_array()) return;
@@ -145,15 +157,16 @@ void AdImpressionTracker::DeserializeImpressions() {
     std::size_t dropped = 0;
     for (std::size_t i = static_cast<std::size_t>(sent); i < parsed.size(); ++i) {
         if (parsed[i].is_object())
-            impressionList.push_back(Dump(parsed[i]));
+            impressionList.push_back(MakePending(parsed[i]));
         else
             ++dropped;
     }
     // The accepted ones are still at the head of the stored list until its next rewrite.
     storedSent_ = sent;
+    sentSavedAt_ = engine::Time::unscaledTime();
     if (dropped > 0)
-        engine::Log::Warning(std::string(kTag) + "DeserializeImpressions :: dropped " + std::to_string(dropped) +
-                             " stored entries that are not impression records");
+        engine::Log::Warning(std::string(kTag) + "DeserializeImpressions :: dropped " +
+                             std::to_string(dropped) + " stored entries that are not impression records");
 }
 
 void AdImpressionTracker::SerializeImpressions(bool forceSave) {
@@ -161,19 +174,21 @@ void AdImpressionTracker::SerializeImpressions(bool forceSave) {
         engine::PlayerPrefs::DeleteKey(kListKey);
     } else {
         std::size_t size = 2;
-        for (const std::string& r : impressionList) size += r.size() + 1;
+        for (const Pending& r : impressionList) size += r.json.size() + 1;
         std::string text;
         text.reserve(size);
         text += '[';
-        for (const std::string& r : impressionList) {
+        for (const Pending& r : impressionList) {
             if (text.size() > 1) text += ',';
-            text += r;
+            text += r.json;
         }
         text += ']';
         engine::PlayerPrefs::SetString(kListKey, text);
     }
     engine::PlayerPrefs::DeleteKey(kSentKey);
     storedSent_ = 0;
+    sentDirty_ = false;
+    sentSavedAt_ = engine::Time::unscaledTime();
     if (forceSave) engine::PlayerPrefs::Save();
 }
 
@@ -183,9 +198,19 @@ void AdImpressionTracker::MarkHeadSent() {
         engine::PlayerPrefs::DeleteKey(kListKey);
         engine::PlayerPrefs::DeleteKey(kSentKey);
         storedSent_ = 0;
+        sentDirty_ = false;
         return;
     }
-    engine::PlayerPrefs::SetInt(kSentKey, ++storedSent_);
+    ++storedSent_;
+    sentDirty_ = true;
+    if (engine::Time::unscaledTime() - sentSavedAt_ >= kSentSaveInterval) SaveSentCount();
+}
+
+void AdImpressionTracker::SaveSentCount() {
+    if (!sentDirty_) return;
+    engine::PlayerPrefs::SetInt(kSentKey, storedSent_);
+    sentDirty_ = false;
+    sentSavedAt_ = engine::Time::unscaledTime();
 }
 
 void AdImpressionTracker::TrackImpression(const json& impressionDict, const std::string& adMediation,
@@ -199,7 +224,7 @@ void AdImpressionTracker::TrackImpression(const json& impressionDict, const std:
     IncreaseLifetimeRevenue(revenue);
     json record = impressionDict;
     AddFieldsToImpressionData(record, adMediation);
-    impressionList.push_back(Dump(record));
+    impressionList.push_back(MakePending(record));
     SerializeImpressions(true);
     if (!impressionSending) StartSending();
 }
@@ -208,12 +233,15 @@ void AdImpressionTracker::IncreaseLifetimeRevenue(std::optional<double> revenue)
     if (revenue && std::isfinite(*revenue)) {
         lifetimeRevenue += *revenue;
     } else if (revenue) {
-        engine::Log::Warning(std::string(kTag) + "IncreaseLifetimeRevenue :: a revenue that is not a number was ignored");
+        engine::Log::Warning(std::string(kTag) +
+                             "IncreaseLifetimeRevenue :: a revenue that is not a number was ignored");
     }
-    if (ConversionReporter* reporter = ConversionReporter::Instance()) reporter->UpdateConversionValue(lifetimeRevenue);
+    if (ConversionReporter* reporter = ConversionReporter::Instance())
+        reporter->UpdateConversionValue(lifetimeRevenue);
     while (actualFloor >= 0 && static_cast<std::size_t>(actualFloor) < revenueFloors.size() &&
            lifetimeRevenue > revenueFloors[static_cast<std::size_t>(actualFloor)]) {
-        std::string name = "ad_revenue_over_" + FormatRevenue(revenueFloors[static_cast<std::size_t>(actualFloor)]);
+        std::string name =
+            "ad_revenue_over_" + FormatRevenue(revenueFloors[static_cast<std::size_t>(actualFloor)]);
         std::replace(name.begin(), name.end(), '.', '_');
         ++actualFloor;
         SdkHost::Get().LogEventOnce(name);
@@ -229,8 +257,20 @@ void AdImpressionTracker::AddFieldsToImpressionData(json& impressionData, const 
     impressionData["event_timestamp"] = UnixSecondsText();
 }
 
-void AdImpressionTracker::AddRequestTimestampToImpressionData(json& impressionData) {
-    impressionData["request_timestamp"] = UnixSecondsText();
+AdImpressionTracker::Pending AdImpressionTracker::MakePending(json& record) {
+    record.erase("request_timestamp");
+    auto mediation = record.find("ad_mediation");
+    bool moPub =
+        mediation != record.end() && mediation->is_string() && mediation->get<std::string>() == "MoPub";
+    return {Dump(record), moPub};
+}
+
+std::string AdImpressionTracker::AddRequestTimestampToImpressionData(const std::string& impressionData) {
+    // impressionData is a compact object without the key, so the key can lead it.
+    std::string body = "{\"request_timestamp\":\"" + UnixSecondsText() + "\"";
+    if (impressionData.size() > 2) body += ',';
+    body.append(impressionData, 1, std::string::npos);
+    return body;
 }
 
 float AdImpressionTracker::TimeForNextRetry() {
@@ -241,47 +281,47 @@ float AdImpressionTracker::TimeForNextRetry() {
 engine::Routine AdImpressionTracker::SendingImpressionData() {
     impressionSending = true;
     while (!impressionList.empty()) {
-        json record = json::parse(impressionList.front(), nullptr, false);
-        if (record.is_discarded()) record = json::object();  // cannot happen: every entry was written by Dump
-        AddRequestTimestampToImpressionData(record);
-        impressionList.front() = Dump(record);
-
-        const json* mediation = record.contains("ad_mediation") ? &record["ad_mediation"] : nullptr;
-        bool first = mediation != nullptr && mediation->is_string() && mediation->get<std::string>() == "MoPub";
+        const Pending& head = impressionList.front();
         engine::HttpRequest request;
         request.method = "POST";
-        request.url = (first ? MoPubServerApi() : IronSourceServerApi()) + ServerVersion;
+        request.url = (head.moPub ? MoPubServerApi() : IronSourceServerApi()) + ServerVersion;
         request.headers = {{"Content-Type", "application/json"}};
-        request.body = impressionList.front();
+        request.body = AddRequestTimestampToImpressionData(head.json);
         engine::HttpResponse response = co_await engine::HttpClient::Shared().Fetch(std::move(request));
 
         if (response.error != engine::HttpError::None || response.status != 200) {
             float wait = TimeForNextRetry();
-            std::string why = response.error != engine::HttpError::None
-                                  ? std::string(engine::HttpErrorName(response.error)) + ": " + response.errorText
-                                  : "HTTP " + std::to_string(response.status);
+            std::string why =
+                response.error != engine::HttpError::None
+                    ? std::string(engine::HttpErrorName(response.error)) + ": " + response.errorText
+                    : "HTTP " + std::to_string(response.status);
             engine::Log::Warning(std::string(kTag) + "SendingImpressionData :: not accepted (" + why +
                                  "), next attempt in " + FormatRevenue(wait) + " s");
-            co_await engine::WaitSeconds(wait);
+            SaveSentCount();
+            co_await engine::WaitSeconds{wait};
             continue;
         }
 
         failCount = 0;
         try {
             json answer = json::parse(response.body);
-            if (!answer.is_object()) throw std::runtime_error("the answer is a JSON " + std::string(answer.type_name()) + ", not an object");
+            if (!answer.is_object())
+                throw std::runtime_error("the answer is a JSON " + std::string(answer.type_name()) +
+                                         ", not an object");
             if (!answer.contains("status")) throw std::runtime_error("the answer has no \"status\"");
             const json& status = answer["status"];
             if (!status.is_string() || status.get<std::string>() != "ok") {
                 const json* message = answer.contains("message") ? &answer["message"] : nullptr;
-                std::string text = message == nullptr ? "" : message->is_string() ? message->get<std::string>() : Dump(*message);
+                std::string text = message == nullptr     ? ""
+                                   : message->is_string() ? message->get<std::string>()
+                                                          : Dump(*message);
                 engine::Log::Error(std::string(kTag) + "SendingImpressionData :: Server Error :: " + text);
             } else {
                 engine::Log::Info(std::string(kTag) + "SendingImpressionData :: OK");
             }
         } catch (const std::exception& e) {
-            engine::Log::Error(std::string(kTag) + "SendingImpressionData :: Can't Deserialize server response :: " +
-                               e.what());
+            engine::Log::Error(std::string(kTag) +
+                               "SendingImpressionData :: Can't Deserialize server response :: " + e.what());
         }
         MarkHeadSent();
     }

@@ -9,9 +9,12 @@
 //
 // Removing an accepted record does not rewrite the stored list: a backlog of thousands would
 // make each removal cost a rewrite of megabytes. Instead "MP_IMP_SENT" counts the records at
-// the head of the stored list that the server has accepted; it is written in the same frame
-// (the same store transaction) as the acceptance, and the list is rewritten without them at
-// the next addition or when it empties. A start drops that many records from the stored list.
+// the head of the stored list that the server has accepted, and the list is rewritten without
+// them at the next addition or when it empties; a start drops that many stored records. While
+// records keep being accepted the count is written at most once per kSentSaveInterval (and
+// whenever the loop stops to wait, the app pauses or the tracker goes away), so a frame of the
+// loop rarely writes to the store at all; a process killed mid-backlog sends the records of
+// that last interval again, which at-least-once delivery allows.
 //
 // The provider that owns the tracker calls Initialize() once and TrackImpression() per
 // impression. Main thread only.
@@ -37,6 +40,7 @@ public:
     static constexpr const char* kMoPubPath = "/send-data/";
     static constexpr const char* kIronSourcePath = "/send-data/ironsource/";
     static constexpr const char* kDefaultServer = "http://127.0.0.1:8085";
+    static constexpr double kSentSaveInterval = 1.0;  // [seconds, real clock]
 
     // Scheme, host and port of the revenue server (a deployment setting, class-wide). A trailing
     // "/" is dropped; false (and a warning) for anything but an http(s) address, which is kept.
@@ -48,6 +52,8 @@ public:
     void Fields(engine::FieldVisitor& v) override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
 
     void Initialize();
     // `impressionDict` is the network's impression map; null (or anything but an object) is an
@@ -59,7 +65,7 @@ public:
 
     std::size_t PendingCount() const { return impressionList.size(); }
     // The pending record at `index` (0 is the next to send), as the JSON text that is stored.
-    const std::string& PendingRecord(std::size_t index) const { return impressionList.at(index); }
+    const std::string& PendingRecord(std::size_t index) const { return impressionList.at(index).json; }
 
     float failCount = 0;
     bool impressionSending = false;
@@ -80,17 +86,25 @@ private:
     void IncreaseLifetimeRevenue(std::optional<double> revenue);
     void SaveLifetimeRevenue();
     void AddFieldsToImpressionData(nlohmann::json& impressionData, const std::string& adMediation);
-    void AddRequestTimestampToImpressionData(nlohmann::json& impressionData);
+    // The request's body: the record with "request_timestamp" set to now.
+    static std::string AddRequestTimestampToImpressionData(const std::string& impressionData);
     void SerializeImpressions(bool forceSave);
     void DeserializeImpressions();
     void MarkHeadSent();
+    void SaveSentCount();
 
-    // Each pending record as one line of compact JSON, oldest first; the stored list is their
-    // concatenation, so writing it never re-encodes the records.
-    std::deque<std::string> impressionList;
+    struct Pending {
+        std::string json;    // compact, without "request_timestamp" (added to each request's body)
+        bool moPub = false;  // "ad_mediation" is "MoPub": the first server path
+    };
+    static Pending MakePending(nlohmann::json& record);
+    // Oldest first. The stored list is the concatenation of the texts, so neither writing it nor
+    // sending a record re-encodes anything: a frame of the send loop stays cheap.
+    std::deque<Pending> impressionList;
     std::int32_t storedSent_ = 0;  // accepted records still at the head of the stored list
+    bool sentDirty_ = false;       // storedSent_ is ahead of "MP_IMP_SENT"
+    double sentSavedAt_ = 0;       // [seconds, real clock]
     bool initialized_ = false;
-    engine::RoutineHandle sending_;
 };
 
 }  // namespace sdk

@@ -1,5 +1,7 @@
 #include "services/sdk/GKSDK.h"
 
+#include <map>
+
 #include <algorithm>
 #include <cctype>
 
@@ -439,7 +441,20 @@ std::string GKSDK::GetRemoteParameter(const std::string& key) {
     return FirebaseRemoteConfig::GetValueForKey(key);
 }
 
+namespace {
+std::map<std::string, std::string>& ParameterOverrides() {
+    static std::map<std::string, std::string> overrides;
+    return overrides;
+}
+}  // namespace
+
+void GKSDK::OverrideParameter(const std::string& key, const std::string& value) {
+    if (value.empty()) ParameterOverrides().erase(key);
+    else ParameterOverrides()[key] = value;
+}
+
 std::string GKSDK::GetParameter(const std::string& key) {
+    if (auto it = ParameterOverrides().find(key); it != ParameterOverrides().end()) return it->second;
     std::string remote = GetRemoteParameter(key);
     return !remote.empty() ? remote : GetLocalParameter(key);
 }

@@ -67,6 +67,9 @@ public:
     static std::string GetRemoteParameter(const std::string& key);
     // The remote value when it is not "", else the local one.
     static std::string GetParameter(const std::string& key);
+    // A host's fixed answer for a parameter, ahead of the remote and local values (the headless
+    // runner's --ads-mediation). An empty value removes it.
+    static void OverrideParameter(const std::string& key, const std::string& value);
 
     static inline bool wasDestroyed = false;
     static inline engine::Ref<GKSDK> instance;

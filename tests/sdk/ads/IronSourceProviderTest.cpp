@@ -1,0 +1,259 @@
+#include "ProviderFixture.h"
+
+#include <charconv>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/native/NativeClassNames.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SimulatedAndroidBridge.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "sdk/ads/IronSourceProvider.h"
+#include "sdk/ads/MoPubProvider.h"
+
+namespace {
+
+using engine::AdNet;
+using sdk::IronSourceProvider;
+using testing_support::ProviderFixture;
+
+constexpr double kFrame = 1.0 / 60;
+
+class IronSourceProviderTest : public ProviderFixture {
+protected:
+    void SetUp() override {
+        ProviderFixture::SetUp();
+        settings_.placementCaps = {{"Capped", 0}};
+    }
+    IronSourceProvider& Make(bool consent = true, bool autoCaching = true) {
+        InstallNetworks();
+        provider_ = engine::GameObject::Create("IronSourceProvider")->AddComponent<IronSourceProvider>();
+        provider_->SetConsent(consent);
+        provider_->Initialize({"app-key"}, autoCaching);
+        Watch(*provider_);
+        return *provider_;
+    }
+    IronSourceProvider& Ready(bool autoCaching = true) {
+        Make(true, autoCaching);
+        Run(settings_.latency + 0.2);
+        raised_.clear();
+        return *provider_;
+    }
+    engine::SimulatedAppKeyNetwork& Sdk() { return AdNet::appKeyNetwork(); }
+    static int Pref(const char* key) { return engine::PlayerPrefs::GetInt(key, 0); }
+    // The device services' class, answering whether an app is installed.
+    static void InstallDevice(bool socialAppInstalled) {
+        auto device = std::make_shared<engine::SimulatedNativeObject>("DeviceServices");
+        device->Method("IsAppInstalled", {engine::NativeType::String},
+                       [socialAppInstalled](const engine::NativeCall& c) {
+                           return engine::NativeValue{socialAppInstalled &&
+                                                      c.String(0) == IronSourceProvider::kSocialAppPackage};
+                       });
+        auto c = std::make_shared<engine::NativeClass>(engine::native::kDeviceServicesClass);
+        c->StaticField("instance", engine::NativeValue{engine::NativeObject(device)});
+        engine::Platform::simulatedBridge().Register(c);
+    }
+
+    IronSourceProvider* provider_ = nullptr;
+};
+
+TEST_F(IronSourceProviderTest, TheCancelPercentageComparesCanceledWithShownVideos) {
+    struct Case {
+        int shown, canceled;
+        float percent;
+        const char* text;
+    };
+    const Case cases[] = {{10, 3, 30, "30"}, {2, 5, 100, "100"}, {0, 0, 0, "0"},
+                          {5, 0, 0, "0"},    {0, 3, 0, "0"},     {3, 1, 100.0f / 3, "33.333332"}};
+    for (const Case& c : cases) {
+        engine::PlayerPrefs::SetInt(sdk::MoPubProvider::kShowedVideoKey, c.shown);
+        engine::PlayerPrefs::SetInt(sdk::MoPubProvider::kCanceledVideoKey, c.canceled);
+        EXPECT_FLOAT_EQ(IronSourceProvider::GetVideoCancelPercent(), c.percent)
+            << c.shown << "/" << c.canceled;
+        EXPECT_EQ(IronSourceProvider::BuildSegment().at("CancelPercent"), c.text)
+            << c.shown << "/" << c.canceled;
+    }
+}
+
+TEST_F(IronSourceProviderTest, TheSegmentDescribesTheDeviceAndTheInstall) {
+    InstallNetworks();
+    engine::PlayerPrefs::SetString("GKSDK_ad_source", "net-a_b c");
+    InstallDevice(true);
+    auto segment = IronSourceProvider::BuildSegment();
+    EXPECT_EQ(segment.at("GKSDKVersion"), "1dot25dot4");
+    EXPECT_EQ(segment.at("AdSource"), "netabc");
+    EXPECT_EQ(segment.at("FbInstalled"), "TRUE");
+    long long ram = 0;
+    const std::string& text = segment.at("RAMMemory");
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ram);
+    EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size() && ram > 0) << text;
+    EXPECT_EQ(segment.size(), 5u) << "no custom property without remote values";
+
+    engine::PlayerPrefs::DeleteKey("GKSDK_ad_source");
+    InstallDevice(false);
+    segment = IronSourceProvider::BuildSegment();
+    EXPECT_EQ(segment.count("AdSource"), 0u);
+    EXPECT_EQ(segment.at("FbInstalled"), "FALSE");
+
+    Make();
+    EXPECT_EQ(Sdk().segment().at("GKSDKVersion"), "1dot25dot4")
+        << "the provider hands the segment to the network";
+    Run(settings_.latency + kFrame);
+    EXPECT_EQ(LogLinesWith("IronSourceProvider :: onSegmentReceivedEvent :: all_users").size(), 1u);
+}
+
+TEST_F(IronSourceProviderTest, ConsentSetsTheNetworkFlagTheDoNotSellMarkAndTheDeclaration) {
+    for (bool consent : {true, false}) {
+        Make(consent);
+        EXPECT_EQ(Sdk().consent(), consent);
+        EXPECT_EQ(Sdk().metaData().at("do_not_sell"), consent ? "false" : "true");
+        EXPECT_EQ(AdNet::socialAdSettings().declarations().size(), consent ? 1u : 0u);
+        EXPECT_TRUE(Sdk().clientSideCallbacks());
+        EXPECT_TRUE(Sdk().IsInitialized()) << "live right after Initialize";
+    }
+}
+
+TEST_F(IronSourceProviderTest, ACappedPlacementShowsNothingAndRequestsOnlyWhenNoneIsInFlight) {
+    IronSourceProvider& p = Ready();
+    ASSERT_TRUE(Sdk().IsInterstitialReady());
+    EXPECT_FALSE(p.IsInterstitialReady("Capped"));
+    EXPECT_EQ(Count("InterstitialRequest"), 0) << "a capped placement with an ad ready requests nothing";
+    p.ShowAdWithLocation("Capped");
+    EXPECT_FALSE(p.IsAdShowed());
+    EXPECT_EQ(Count("InterstitialRequest"), 1);
+    p.ShowAdWithLocation("Capped");
+    EXPECT_EQ(Count("InterstitialRequest"), 1) << "one is in flight";
+    Run(settings_.latency + 0.1);
+    EXPECT_EQ(Count("InterstitialDisplay:Capped"), 0);
+    EXPECT_FALSE(AdNet::screen().IsShowing());
+}
+
+TEST_F(IronSourceProviderTest, AnInterstitialRunsItsCourseAndTheNextIsRequested) {
+    IronSourceProvider& p = Ready();
+    ASSERT_TRUE(p.IsInterstitialReady("Main"));
+    p.ShowAdWithLocation("Main");
+    Run(settings_.interstitialSeconds + 0.2);
+    std::size_t display = IndexOf("InterstitialDisplay:Main");
+    std::size_t end = IndexOf("EndOfAd");
+    std::size_t next = IndexOf("InterstitialRequest");
+    ASSERT_LT(next, raised_.size());
+    EXPECT_LT(display, end);
+    EXPECT_LT(end, next);
+    EXPECT_EQ(LogLinesWith("IronSourceProvider :: OnInterstitialAdClosed").size(), 1u);
+}
+
+TEST_F(IronSourceProviderTest, AFailedInterstitialLoadIsNotRetried) {
+    settings_.fillRate = 0;
+    IronSourceProvider& p = Make();
+    Run(settings_.latency + 0.2);
+    EXPECT_EQ(Count("InterstitialCacheFail"), 1);
+    Run(10);
+    EXPECT_EQ(Sdk().interstitialLoads(), 1);
+    EXPECT_FALSE(p.IsInterstitialReady("Main"));
+    EXPECT_EQ(Sdk().interstitialLoads(), 2) << "the next check asks again";
+}
+
+TEST_F(IronSourceProviderTest, RewardedVideosMirrorAvailabilityAndSucceedOneSecondAfterClosing) {
+    Make();
+    Run(settings_.latency + 0.1);
+    EXPECT_EQ(Count("VideoCached"), 1);
+    EXPECT_EQ(LogLinesWith("IronSourceProvider :: VideoAvailabilityChangedEvent :: True").size(), 1u);
+    IronSourceProvider& p = *provider_;
+    std::vector<double> closes;
+    engine::ScopedConnection c =
+        Sdk().RewardedVideoClosed.Subscribe([&] { closes.push_back(engine::Time::unscaledTime()); });
+    ASSERT_TRUE(p.IsVideoAvailable("Shop"));
+    p.ShowVideo("Shop");
+    EXPECT_EQ(LogLinesWith("IronSourceProvider :: showRewardedVideo OK").size(), 1u);
+    Run(settings_.rewardedSeconds + settings_.closeDelay + 1.5);
+    ASSERT_EQ(closes.size(), 1u);
+    auto success = Named("VideoSuccess");
+    ASSERT_EQ(success.size(), 1u);
+    EXPECT_NEAR(success[0].time - closes[0], 1.0, 2 * kFrame);
+    EXPECT_EQ(Count("VideoDisplay:Shop"), 1);
+    EXPECT_EQ(Count("VideoCacheFail"), 1) << "unavailable while it plays";
+    EXPECT_EQ(Pref(sdk::MoPubProvider::kShowedVideoKey), 1);
+}
+
+TEST_F(IronSourceProviderTest, SkippedAndCappedVideosAreCanceledOrRefused) {
+    settings_.rewarded = engine::RewardedOutcome::Skip;
+    IronSourceProvider& p = Ready();
+    p.ShowVideo("Capped");
+    EXPECT_EQ(LogLinesWith("IronSourceProvider :: showRewardedVideo FAIL").size(), 1u);
+    Frame();
+    EXPECT_EQ(Count("VideoFail:Capped"), 1);
+    EXPECT_EQ(Pref(sdk::MoPubProvider::kShowedVideoKey), 0);
+    p.ShowVideo("Shop");
+    Run(settings_.rewardedSeconds);
+    EXPECT_EQ(Count("VideoCanceled"), 1);
+    EXPECT_EQ(Pref(sdk::MoPubProvider::kCanceledVideoKey), 1);
+}
+
+TEST_F(IronSourceProviderTest, AVideoThatFailsToPlayTakesItsShowBack) {
+    settings_.rewarded = engine::RewardedOutcome::Fail;
+    IronSourceProvider& p = Ready();
+    p.ShowVideo("Shop");
+    EXPECT_EQ(Pref(sdk::MoPubProvider::kShowedVideoKey), 1);
+    Run(0.3);
+    EXPECT_EQ(Count("VideoFail:Shop"), 1);
+    EXPECT_EQ(Pref(sdk::MoPubProvider::kShowedVideoKey), 0);
+    EXPECT_FALSE(p.IsVideoShowed());
+}
+
+TEST_F(IronSourceProviderTest, DisablingImpressionPostsStopsRecordsButNotTheAnalyticsEvent) {
+    for (bool disabled : {false, true}) {
+        if (disabled) host_.parameters["GKSDK_DISABLE_SENDING_IMPRESSION_DATA_IS"] = "TRUE";
+        host_.events.clear();
+        settings_.revenue.spread = 0;
+        IronSourceProvider& p = Ready();
+        p.ShowVideo("Shop");
+        Run(0.2);
+        ASSERT_EQ(host_.events.size(), 1u);
+        EXPECT_EQ(host_.events[0].first, "ad_impression");
+        EXPECT_EQ(std::get<std::string>(host_.events[0].second[0].second), "ironSource");
+        EXPECT_EQ(std::get<std::string>(host_.events[0].second[4].second), "USD");
+        EXPECT_EQ(p.impressionTracker->PendingCount(), disabled ? 0u : 1u);
+        EXPECT_DOUBLE_EQ(p.impressionTracker->lifetimeRevenue, disabled ? 0.0 : settings_.revenue.rewarded);
+        if (!disabled) {
+            EXPECT_EQ(nlohmann::json::parse(p.impressionTracker->PendingRecord(0))["ad_mediation"],
+                      "IronSource");
+        }
+        engine::PlayerPrefs::DeleteAll();
+    }
+}
+
+TEST_F(IronSourceProviderTest, TheBannerFollowsTheWishAcrossALoad) {
+    IronSourceProvider& p = Ready();
+    p.ShowBanner();
+    Run(settings_.latency + 0.1);
+    EXPECT_EQ(Count("BannerShow"), 2);
+    EXPECT_TRUE(p.IsBannerShowed());
+    EXPECT_TRUE(Sdk().IsBannerVisible());
+
+    p.HideBanner();
+    EXPECT_FALSE(p.IsBannerShowed());
+    Frame();
+    EXPECT_EQ(Count("BannerHide"), 1);
+    EXPECT_EQ(LogLinesWith("IronSourceProvider OnBannerHide").size(), 1u);
+    p.ShowBanner();
+    EXPECT_EQ(Count("BannerShow"), 3);
+    EXPECT_TRUE(Sdk().IsBannerVisible());
+    EXPECT_EQ(Sdk().bannerLoads(), 1);
+
+    raised_.clear();
+    ASSERT_TRUE(AdNet::screen().ClickBanner());
+    Frame();
+    EXPECT_EQ(Count("BannerClick:IronSource"), 1);
+}
+
+TEST_F(IronSourceProviderTest, ABannerThatArrivesUnwantedIsHiddenAtOnce) {
+    IronSourceProvider& p = Ready();
+    p.ShowBanner();
+    p.HideBanner();
+    Run(settings_.latency + 0.1);
+    EXPECT_EQ(Sequence(), (std::vector<std::string>{"BannerShow", "BannerHide"}));
+    EXPECT_FALSE(Sdk().IsBannerVisible());
+    EXPECT_FALSE(p.IsBannerShowed());
+}
+
+}  // namespace

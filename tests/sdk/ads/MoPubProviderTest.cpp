@@ -1,0 +1,395 @@
+#include "ProviderFixture.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "sdk/ads/MoPubProvider.h"
+
+namespace {
+
+using engine::AdNet;
+using sdk::MoPubProvider;
+using testing_support::ProviderFixture;
+
+constexpr double kFrame = 1.0 / 60;
+
+class MoPubProviderTest : public ProviderFixture {
+protected:
+    MoPubProvider& Make(bool consent = true, bool autoCaching = true) {
+        InstallNetworks();
+        provider_ = engine::GameObject::Create("MoPubProvider")->AddComponent<MoPubProvider>();
+        provider_->SetConsent(consent);
+        provider_->Initialize({"rv-unit", "int-unit", "ban-unit"}, autoCaching);
+        Watch(*provider_);
+        return *provider_;
+    }
+    // Started and past the SDK's start-up, with the first loads answered.
+    MoPubProvider& Ready(bool autoCaching = true) {
+        Make(true, autoCaching);
+        Run(settings_.initDelay + settings_.latency + 0.2);
+        raised_.clear();
+        return *provider_;
+    }
+    engine::SimulatedAdUnitNetwork& Sdk() { return AdNet::adUnitNetwork(); }
+    static int Pref(const char* key) { return engine::PlayerPrefs::GetInt(key, 0); }
+
+    MoPubProvider* provider_ = nullptr;
+};
+
+TEST_F(MoPubProviderTest, EverythingIsInertUntilTheSdkReportsItself) {
+    MoPubProvider& p = Make();
+    EXPECT_FALSE(p.IsInterstitialReady("Main"));
+    EXPECT_FALSE(p.IsVideoAvailable("Main"));
+    p.ShowAdWithLocation("Main");
+    p.ShowVideo("Main");
+    p.ShowBanner();
+    p.HideBanner();
+    p.StartCachingInterstitial();
+    Run(0.5);
+    EXPECT_TRUE(raised_.empty()) << "a show before start-up raises nothing";
+    EXPECT_EQ(Sdk().interstitialRequests() + Sdk().rewardedRequests() + Sdk().bannerRequests(), 0);
+    EXPECT_FALSE(p.isAdShow || p.isVideoShowed || p.bannerShowed || p.isBannerCaching ||
+                 p.whileCachingInterstitial || p.whileVideoCaching);
+    EXPECT_EQ(p.lastRewardedPlacement, "");
+}
+
+TEST_F(MoPubProviderTest, StartsUpInTheOrderTheNetworkExpects) {
+    Make();
+    EXPECT_EQ(LogLinesWith("Init MoPub"), (std::vector<std::string>{"START Init MoPub", "END Init MoPub"}));
+    ASSERT_NE(provider_->impressionTracker.get(), nullptr);
+    EXPECT_EQ(provider_->impressionTracker->gameObject().name(), "AdImpressionTracker");
+    EXPECT_EQ(provider_->impressionTracker->transform().parent(), &provider_->transform());
+    EXPECT_EQ(startAdRevenue_, std::vector<std::string>{"MoPub"});
+    EXPECT_EQ(Sdk().pluginUnits(), (std::vector<std::string>{"ban-unit", "int-unit", "rv-unit"}));
+    EXPECT_EQ(Sdk().configuration().adUnitId, "rv-unit");
+
+    Run(settings_.initDelay + kFrame);
+    // The rewarded video is asked for in the initialised callback, the interstitial at the end
+    // of that frame.
+    EXPECT_EQ(Sdk().rewardedRequests(), 1);
+    EXPECT_EQ(Sdk().interstitialRequests(), 1);
+    ASSERT_EQ(Count("InterstitialRequest"), 1);
+}
+
+TEST_F(MoPubProviderTest, WithoutAutomaticCachingTheFirstInterstitialWaitsForTheFacade) {
+    MoPubProvider& p = Ready(false);
+    EXPECT_EQ(Sdk().interstitialRequests(), 0);
+    EXPECT_EQ(Sdk().rewardedRequests(), 1);
+    EXPECT_FALSE(p.IsInterstitialReady("Main"));
+    EXPECT_EQ(Sdk().interstitialRequests(), 1);
+}
+
+TEST_F(MoPubProviderTest, ConsentDecidesTheDeclarationAndThePartnerConsent) {
+    for (bool consent : {true, false}) {
+        Make(consent);
+        EXPECT_EQ(AdNet::socialAdSettings().declarations().size(), consent ? 1u : 0u);
+        Run(settings_.initDelay + kFrame);
+        EXPECT_EQ(Sdk().canCollectPersonalInfo(), consent);
+        provider_->ChangeConsent(false);
+        EXPECT_EQ(AdNet::socialAdSettings().declarations().size(), consent ? 1u : 0u);
+        provider_->ChangeConsent(true);
+        ASSERT_EQ(AdNet::socialAdSettings().declarations().size(), consent ? 2u : 1u);
+        const auto& d = AdNet::socialAdSettings().declarations().back();
+        EXPECT_TRUE(d.options.empty());
+        EXPECT_EQ(d.country, 0);
+        EXPECT_EQ(d.state, 0);
+    }
+}
+
+TEST_F(MoPubProviderTest, AFailingDeclarationIsLoggedAndStartUpGoesOn) {
+    InstallNetworks();
+    AdNet::socialAdSettings().FailNextCall();
+    EXPECT_FALSE(sdk::SetFacebookCCPA());
+    EXPECT_EQ(LogLinesWith("SetFacebookCCPA :: the data-processing declaration failed").size(), 1u);
+    EXPECT_TRUE(sdk::SetFacebookCCPA());
+}
+
+TEST_F(MoPubProviderTest, FailedLoadsAreRetriedAfterZeroTwoAndFourSecondsOfRealTime) {
+    for (bool rewarded : {false, true}) {
+        settings_.fillRate = 0;
+        Make(true, !rewarded);
+        std::vector<double> requests;
+        if (rewarded) {
+            // Rewarded requests raise no event; count them at the network.
+            int seen = 0;
+            for (int i = 0; i < 60 * 14; ++i) {
+                Frame();
+                if (Sdk().rewardedRequests() != seen) {
+                    seen = Sdk().rewardedRequests();
+                    requests.push_back(engine::Time::unscaledTime());
+                }
+            }
+        } else {
+            Run(14);
+            for (const auto& r : Named("InterstitialRequest")) requests.push_back(r.time);
+        }
+        ASSERT_GE(requests.size(), 4u);
+        // Each request answers after the latency; the retry waits 2 × failures before the next.
+        for (std::size_t i = 1; i < 4; ++i)
+            EXPECT_NEAR(requests[i] - requests[i - 1], settings_.latency + 2.0 * static_cast<double>(i - 1),
+                        2 * kFrame)
+                << (rewarded ? "rewarded" : "interstitial") << " retry " << i;
+        EXPECT_EQ(rewarded ? provider_->videoFailCount : provider_->interstitialFailCoint,
+                  static_cast<int>(requests.size()) - 1);
+        raised_.clear();
+        watching_.clear();
+        engine::Engine::Get().Reset();
+        engine::InstallPlatform();
+    }
+}
+
+TEST_F(MoPubProviderTest, ASuccessfulLoadStartsTheRetryWaitsAgainFromZero) {
+    settings_.fillRate = 0;
+    MoPubProvider& p = Make();
+    for (int i = 0; i < 60 * 20 && p.interstitialFailCoint < 2; ++i) Frame();
+    ASSERT_EQ(p.interstitialFailCoint, 2);
+    Sdk().SetFillRate(1);
+    for (int i = 0; i < 60 * 20 && !Sdk().IsInterstitialReady("int-unit"); ++i) Frame();
+    ASSERT_TRUE(p.IsInterstitialReady("Main"));
+    EXPECT_EQ(p.interstitialFailCoint, 0);
+    Sdk().SetFillRate(0);
+    p.ShowAdWithLocation("Main");
+    raised_.clear();
+    Run(settings_.interstitialSeconds + 0.2 + settings_.latency + 0.1);
+    auto requests = Named("InterstitialRequest");
+    ASSERT_EQ(requests.size(), 2u) << "the request after the close, and its retry";
+    EXPECT_NEAR(requests[1].time - requests[0].time, settings_.latency, 2 * kFrame);
+}
+
+TEST_F(MoPubProviderTest, InterstitialShowsOnceAndRequestsTheNextOnlyAfterItsEnd) {
+    MoPubProvider& p = Ready();
+    ASSERT_TRUE(p.IsInterstitialReady("First"));
+    p.ShowAdWithLocation("First");
+    p.ShowAdWithLocation("Second");
+    EXPECT_EQ(p.lastInterstitialPlacement, "First");
+    Run(settings_.interstitialSeconds + 0.2);
+    auto seq = Sequence();
+    std::size_t display = IndexOf("InterstitialDisplay:First");
+    std::size_t end = IndexOf("EndOfAd");
+    std::size_t next = IndexOf("InterstitialRequest");
+    ASSERT_LT(display, seq.size());
+    ASSERT_LT(end, seq.size());
+    ASSERT_LT(next, seq.size());
+    EXPECT_LT(display, end);
+    EXPECT_LT(end, next) << "EndOfAdEvent comes before the next request";
+    EXPECT_EQ(Count("InterstitialDisplay:Second"), 0);
+    EXPECT_FALSE(p.IsAdShowed());
+}
+
+TEST_F(MoPubProviderTest, ReadinessChecksDuringARequestStartNoSecondOne) {
+    MoPubProvider& p = Ready(false);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(p.IsInterstitialReady("Main"));
+        Frame();
+    }
+    EXPECT_EQ(Count("InterstitialRequest"), 1);
+    EXPECT_EQ(Sdk().interstitialRequests(), 1);
+}
+
+TEST_F(MoPubProviderTest, ADismissalWithNothingOnScreenCountsAsALoadFailureWithoutRetry) {
+    MoPubProvider& p = Ready();
+    Sdk().InterstitialDismissed.Invoke("int-unit");
+    EXPECT_EQ(Count("InterstitialCacheFail"), 1);
+    Run(5);
+    EXPECT_EQ(Count("InterstitialRequest"), 0);
+    EXPECT_FALSE(p.whileCachingInterstitial);
+}
+
+TEST_F(MoPubProviderTest, AFailureWhileShowingIsAnAdFailFollowedByAnImmediateRequest) {
+    MoPubProvider& p = Ready();
+    p.ShowAdWithLocation("Main");
+    ASSERT_TRUE(p.isAdShow);
+    Sdk().InterstitialFailed.Invoke("int-unit", "broken");
+    EXPECT_EQ(Sequence(), (std::vector<std::string>{"AdFail", "InterstitialRequest"}));
+    EXPECT_FALSE(p.isAdShow);
+}
+
+TEST_F(MoPubProviderTest, ARewardedVideoSucceedsOneSecondAfterItCloses) {
+    MoPubProvider& p = Ready();
+    std::vector<double> closes;
+    engine::ScopedConnection c = Sdk().RewardedVideoClosed.Subscribe(
+        [&](const std::string&) { closes.push_back(engine::Time::unscaledTime()); });
+    ASSERT_TRUE(p.IsVideoAvailable("Shop"));
+    p.ShowVideo("Shop");
+    EXPECT_TRUE(p.IsVideoShowed());
+    Run(settings_.rewardedSeconds + settings_.closeDelay + 1.5);
+    ASSERT_EQ(closes.size(), 1u);
+    auto success = Named("VideoSuccess");
+    ASSERT_EQ(success.size(), 1u);
+    EXPECT_NEAR(success[0].time - closes[0], 1.0, 2 * kFrame);
+    EXPECT_EQ(Count("VideoCanceled"), 0);
+    EXPECT_EQ(Count("VideoDisplay:Shop"), 1);
+    EXPECT_EQ(Pref(MoPubProvider::kShowedVideoKey), 1);
+    EXPECT_EQ(Pref(MoPubProvider::kCanceledVideoKey), 0);
+    EXPECT_FALSE(p.IsVideoShowed());
+}
+
+TEST_F(MoPubProviderTest, ARewardArrivingHalfASecondAfterTheCloseStillCounts) {
+    settings_.autoViewer = false;
+    MoPubProvider& p = Ready();
+    p.ShowVideo("Shop");
+    Run(2);
+    ASSERT_TRUE(AdNet::screen().Close()) << "the player closes the video early";
+    Run(0.5);
+    Sdk().RewardedVideoReceivedReward.Invoke("rv-unit", "reward", 1.0f);
+    Run(1.5);
+    EXPECT_EQ(Count("VideoSuccess"), 1);
+    EXPECT_EQ(Count("VideoCanceled"), 0);
+}
+
+TEST_F(MoPubProviderTest, ASkippedVideoIsCanceledAndCounted) {
+    settings_.rewarded = engine::RewardedOutcome::Skip;
+    MoPubProvider& p = Ready();
+    std::vector<double> closes;
+    engine::ScopedConnection c = Sdk().RewardedVideoClosed.Subscribe(
+        [&](const std::string&) { closes.push_back(engine::Time::unscaledTime()); });
+    p.ShowVideo("Shop");
+    Run(settings_.rewardedSeconds);
+    ASSERT_EQ(closes.size(), 1u);
+    auto canceled = Named("VideoCanceled");
+    ASSERT_EQ(canceled.size(), 1u);
+    EXPECT_NEAR(canceled[0].time - closes[0], 1.0, 2 * kFrame);
+    EXPECT_EQ(Count("VideoSuccess"), 0);
+    EXPECT_EQ(Pref(MoPubProvider::kShowedVideoKey), 1);
+    EXPECT_EQ(Pref(MoPubProvider::kCanceledVideoKey), 1);
+}
+
+TEST_F(MoPubProviderTest, TheNextVideoIsRequestedRightAfterACloseBeforeTheOutcome) {
+    MoPubProvider& p = Ready();
+    p.ShowVideo("Shop");
+    double requestedAt = -1;
+    int before = Sdk().rewardedRequests();
+    for (int i = 0; i < 60 * 13 && Count("VideoSuccess") == 0; ++i) {
+        Frame();
+        if (requestedAt < 0 && Sdk().rewardedRequests() > before) requestedAt = engine::Time::unscaledTime();
+    }
+    ASSERT_GT(requestedAt, 0);
+    ASSERT_EQ(Count("VideoSuccess"), 1);
+    EXPECT_LT(requestedAt, Named("VideoSuccess")[0].time - 0.9);
+}
+
+TEST_F(MoPubProviderTest, ShowingWithNothingLoadedFailsAtTheEndOfTheFrameWithThatPlacement) {
+    settings_.rewarded = engine::RewardedOutcome::Unavailable;
+    MoPubProvider& p = Ready();
+    p.ShowVideo("Shop");
+    EXPECT_EQ(Count("VideoFail:Shop"), 0) << "not inside the call";
+    Frame();
+    ASSERT_EQ(Count("VideoFail:Shop"), 1);
+    EXPECT_EQ(Named("VideoFail:Shop")[0].frame, engine::Time::frameCount());
+    EXPECT_EQ(Pref(MoPubProvider::kShowedVideoKey), 0);
+    EXPECT_FALSE(p.IsVideoShowed());
+}
+
+TEST_F(MoPubProviderTest, AVideoThatFailsToPlayTakesItsShowBack) {
+    settings_.rewarded = engine::RewardedOutcome::Fail;
+    MoPubProvider& p = Ready();
+    p.ShowVideo("Shop");
+    EXPECT_EQ(Pref(MoPubProvider::kShowedVideoKey), 1);
+    Run(0.5);
+    EXPECT_EQ(Count("VideoFail:Shop"), 1);
+    EXPECT_EQ(Pref(MoPubProvider::kShowedVideoKey), 0);
+    EXPECT_FALSE(p.IsVideoShowed());
+    EXPECT_EQ(Count("VideoSuccess") + Count("VideoCanceled"), 0);
+}
+
+TEST_F(MoPubProviderTest, EveryImpressionGoesToTheTrackerAndToAnalytics) {
+    for (double missing : {0.0, 1.0}) {
+        settings_.revenue.missingRate = missing;
+        settings_.revenue.spread = 0;
+        host_.events.clear();
+        engine::PlayerPrefs::DeleteAll();
+        MoPubProvider& p = Ready();
+        p.ShowVideo("Shop");
+        Run(0.2);
+        ASSERT_EQ(host_.events.size(), 1u);
+        const auto& [name, params] = host_.events[0];
+        EXPECT_EQ(name, "ad_impression");
+        std::vector<std::string> keys;
+        for (const auto& [k, v] : params) keys.push_back(k);
+        EXPECT_EQ(keys, (std::vector<std::string>{"ad_platform", "ad_source", "ad_format", "ad_unit_name",
+                                                  "currency", "value"}));
+        EXPECT_EQ(std::get<std::string>(params[0].second), "MoPub");
+        EXPECT_EQ(std::get<std::string>(params[2].second), "Rewarded");
+        EXPECT_DOUBLE_EQ(std::get<double>(params[5].second),
+                         missing == 1.0 ? 0.0 : settings_.revenue.rewarded);
+        ASSERT_EQ(p.impressionTracker->PendingCount(), 1u) << "recorded with or without revenue";
+        auto record = nlohmann::json::parse(p.impressionTracker->PendingRecord(0));
+        EXPECT_EQ(record["ad_mediation"], "MoPub");
+        EXPECT_EQ(record["adunit_id"], "rv-unit");
+    }
+}
+
+// The banner: the game's wish (bannerShowed) against loads in flight.
+TEST_F(MoPubProviderTest, ABannerWantedWhenItArrivesIsAnnouncedTwiceAndStaysUp) {
+    MoPubProvider& p = Ready();
+    p.ShowBanner();
+    Run(settings_.latency + 0.1);
+    auto shows = Named("BannerShow");
+    ASSERT_EQ(shows.size(), 2u);
+    EXPECT_EQ(shows[0].frame, shows[1].frame);
+    EXPECT_TRUE(Sdk().IsBannerVisible("ban-unit"));
+    EXPECT_EQ(Count("BannerHide"), 0);
+    EXPECT_TRUE(p.isBannerCached);
+}
+
+TEST_F(MoPubProviderTest, ShowHideShowDuringOneLoadLeavesTheBannerHiddenOnArrival) {
+    MoPubProvider& p = Ready();
+    p.ShowBanner();
+    p.HideBanner();
+    p.ShowBanner();  // dropped: a load is in flight
+    EXPECT_FALSE(p.bannerShowed);
+    Run(settings_.latency + 0.1);
+    EXPECT_EQ(Sequence(), (std::vector<std::string>{"BannerShow", "BannerHide"}));
+    EXPECT_FALSE(Sdk().IsBannerVisible("ban-unit"));
+    EXPECT_EQ(Sdk().bannerRequests(), 1);
+}
+
+TEST_F(MoPubProviderTest, ALoadedBannerIsShownAndHiddenWithoutNewRequests) {
+    MoPubProvider& p = Ready();
+    p.ShowBanner();
+    Run(settings_.latency + 0.1);
+    raised_.clear();
+    p.HideBanner();
+    EXPECT_EQ(Count("BannerHide"), 0) << "raised at the end of the frame, not inside the call";
+    Frame();
+    EXPECT_EQ(Count("BannerHide"), 1);
+    EXPECT_TRUE(p.bannerShowed) << "hiding a loaded banner keeps the wish";
+    p.ShowBanner();
+    p.ShowBanner();
+    EXPECT_EQ(Count("BannerShow"), 2);
+    EXPECT_TRUE(Sdk().IsBannerVisible("ban-unit"));
+    EXPECT_EQ(Sdk().bannerRequests(), 1);
+}
+
+TEST_F(MoPubProviderTest, HidingWithNoBannerRaisesNothing) {
+    MoPubProvider& p = Ready();
+    p.HideBanner();
+    Run(0.2);
+    EXPECT_TRUE(raised_.empty());
+}
+
+TEST_F(MoPubProviderTest, AFailedBannerIsReportedAndAskedForAgainOnlyByTheNextShow) {
+    settings_.fillRate = 0;
+    MoPubProvider& p = Ready(false);
+    p.ShowBanner();
+    Run(settings_.latency + 0.1);
+    EXPECT_EQ(Count("BannerNotShown"), 1);
+    EXPECT_FALSE(p.isBannerCaching || p.isBannerCached);
+    Run(5);
+    EXPECT_EQ(Sdk().bannerRequests(), 1);
+    p.ShowBanner();
+    EXPECT_EQ(Sdk().bannerRequests(), 2);
+}
+
+TEST_F(MoPubProviderTest, ABannerClickCarriesTheMediationName) {
+    MoPubProvider& p = Ready();
+    p.ShowBanner();
+    Run(settings_.latency + 0.1);
+    ASSERT_TRUE(AdNet::screen().ClickBanner());
+    Frame();
+    EXPECT_EQ(Count("BannerClick:MoPub"), 1);
+}
+
+}  // namespace

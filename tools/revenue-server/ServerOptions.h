@@ -1,0 +1,36 @@
+#pragma once
+// The revenue-server command line.
+//
+//     revenue-server --db FILE [--port N] [--host ADDRESS] [--fail-rate R --fail MODE[,MODE...]]
+//                    [--delay-ms N] [--seed N] [--quiet]
+//     revenue-server --list --db FILE [--with-meta]
+//
+// MODE is 500, error-status, garbage, delay or drop. The host defaults to 127.0.0.1: serving
+// another interface takes an explicit --host.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FaultPlan.h"
+
+namespace revenue {
+
+struct ServerOptions {
+    std::string db;
+    std::string host = "127.0.0.1";
+    int port = 8085;  // 0: any free port (printed at start)
+    bool list = false;
+    bool withMeta = false;  // --list: wrap each record with its id, path and arrival time
+    double failRate = 0;
+    std::vector<FaultKind> failKinds;
+    int delayMs = 2000;
+    std::uint64_t seed = 1;
+    bool quiet = false;
+    bool help = false;
+};
+
+std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error);
+const char* ServerUsage();
+
+}  // namespace revenue

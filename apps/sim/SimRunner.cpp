@@ -85,9 +85,6 @@ bool SimRunner::Start(std::string& error) {
     if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
     sdk::ConfigureSimulatedSdk(sdkSettings);
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
-    // The bot must get past the offers that pause play, so it declines unless told otherwise.
-    std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
-    if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore) offers_.emplace(*mode);
     if (!e.LoadSceneNow(options_.scene, error)) return false;
     sdk::EnsureSdkObjects();
     return true;
@@ -98,8 +95,7 @@ void SimRunner::Step() {
     // Input for the coming frame, whose real clock will read this much.
     double frameTime = engine::Time::unscaledTime() + options_.dt;
     if (input_) input_->BeforeFrame(frameTime);
-    if (offers_) offers_->BeforeFrame(frameTime);
-    if (bot_) bot_->BeforeFrame(frameTime, offers());
+    if (bot_) bot_->BeforeFrame(frameTime);
     engine::Engine::Get().Tick(options_.dt);
     wall_ += std::chrono::steady_clock::now() - begin;
     ++frames_;
@@ -147,11 +143,6 @@ void SimRunner::PrintSummary(std::ostream& out) const {
     if (bot_)
         out << "  bot: " << bot_->stats().levelsPaid << " levels and purchases paid, "
             << bot_->stats().pickups << " cash items picked up\n";
-    if (offers_) {
-        const OfferPolicy::Stats& s = offers_->stats();
-        out << "  offers: " << s.accepted << " videos asked for, " << s.declined << " declined, " << s.continued
-            << " continued, " << s.flyingTapped << " flying rewards tapped, " << s.closed << " small popups closed\n";
-    }
     if (input_)
         out << "  input: " << input_->played() << " of " << input_->entries().size() << " entries played\n";
 }

@@ -20,15 +20,19 @@ namespace fs = std::filesystem;
 
 // 'MNSP' in the database header marks the file as ours; user_version is the schema version.
 constexpr int kApplicationId = 0x4D4E5350;
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // Floats are REAL (a float widens to double exactly); NaN becomes NULL because SQLite stores
 // NaN as NULL. The CHECK keeps a hand-edited row from holding a value its type cannot read.
+// An ordinary rowid table: values can be large (the stored impression queue), and a table
+// clustered on its key would move every big value whenever any key is written.
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, "
     "CHECK ((type = 0 AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
     " OR (type = 1 AND typeof(value) IN ('real', 'null'))"
-    " OR (type = 2 AND typeof(value) = 'text'))) WITHOUT ROWID";
+    " OR (type = 2 AND typeof(value) = 'text')))";
+// Schema 1 had the same table clustered on its key; such files are converted on open.
+const std::string kCreateTableV1 = std::string(kCreateTable) + " WITHOUT ROWID";
 
 enum class OpenOutcome { Ok, Corrupt, Failed };
 
@@ -63,7 +67,7 @@ int QueryText(sqlite3* db, const char* sql, std::string& out) {
     return rc;
 }
 
-enum class SchemaState { Fresh, Ours, Foreign };
+enum class SchemaState { Fresh, Ours, Version1, Foreign };
 
 int CheckSchema(sqlite3* db, SchemaState& state, std::string& reason) {
     std::string applicationId, version, objects, tableSql;
@@ -79,6 +83,8 @@ int CheckSchema(sqlite3* db, SchemaState& state, std::string& reason) {
     } else if (applicationId != std::to_string(kApplicationId)) {
         state = SchemaState::Foreign;
         reason = "not a preference database (application id " + applicationId + ")";
+    } else if (version == "1" && tableSql == kCreateTableV1) {
+        state = SchemaState::Version1;
     } else if (version != std::to_string(kSchemaVersion)) {
         state = SchemaState::Foreign;
         reason = "unknown schema version " + version;
@@ -136,6 +142,19 @@ OpenOutcome OpenVerified(const std::string& path, const SqlitePreferenceOptions&
     if ((rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc, ErrorText(db, rc));
 
+    if (state == SchemaState::Version1) {
+        const std::string migrate = "BEGIN IMMEDIATE; ALTER TABLE prefs RENAME TO prefs_v1; " +
+                                    std::string(kCreateTable) +
+                                    "; INSERT INTO prefs(key, type, value) SELECT key, type, value FROM prefs_v1;"
+                                    " DROP TABLE prefs_v1; PRAGMA user_version = " +
+                                    std::to_string(kSchemaVersion) + "; COMMIT;";
+        if ((rc = sqlite3_exec(db, migrate.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+            std::string why = ErrorText(db, rc);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail(rc, "converting the schema-1 table failed: " + why);
+        }
+        state = SchemaState::Ours;
+    }
     if (state == SchemaState::Fresh) {
         // Re-checked under the write lock: another process may have created it meanwhile.
         if ((rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK)

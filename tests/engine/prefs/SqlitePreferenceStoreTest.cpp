@@ -107,6 +107,36 @@ TEST_F(SqlitePreferenceStoreTest, EndFrameCommitsToTheLogWhileSaveFoldsItIntoThe
     EXPECT_EQ(IntInCopyOfMainFile(path_, dir_.File("after-save.db")), 2);
 }
 
+TEST_F(SqlitePreferenceStoreTest, AFileOfTheFirstSchemaIsConvertedAndKeepsItsValues) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        const char* v1 =
+            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, "
+            "CHECK ((type = 0 AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
+            " OR (type = 1 AND typeof(value) IN ('real', 'null'))"
+            " OR (type = 2 AND typeof(value) = 'text'))) WITHOUT ROWID;"
+            "INSERT INTO prefs VALUES ('Level', 0, 7), ('Money', 0, 1234), ('MP_IMP_LIST', 2, '[]');"
+            "PRAGMA application_id = 1296978768; PRAGMA user_version = 1;";
+        ASSERT_EQ(sqlite3_exec(db, v1, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    prefs_test::LogCapture log;
+    SqlitePreferenceStore store;
+    ASSERT_TRUE(store.Open(path_));
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(store.GetInt("Level", 0), 7);
+    EXPECT_EQ(store.GetInt("Money", 0), 1234);
+    EXPECT_EQ(store.GetString("MP_IMP_LIST", "x"), "[]");
+    store.SetInt("Level", 8);
+    store.Close();
+    SqlitePreferenceStore again;
+    ASSERT_TRUE(again.Open(path_));
+    EXPECT_EQ(again.GetInt("Level", 0), 8);
+    for (const auto& entry : fs::directory_iterator(fs::path(path_).parent_path()))
+        EXPECT_EQ(entry.path().string().find(".corrupt"), std::string::npos) << "moved aside: " << entry.path();
+}
+
 TEST_F(SqlitePreferenceStoreTest, OpenCreatesMissingFolders) {
     const std::string nested = dir_.File("a/b/c/prefs.db");
     SqlitePreferenceStore store;

@@ -14,6 +14,9 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "establishment/EstablishmentTypes.h"
+#include "customers/CustomerTypes.h"
+#include "establishment/GrowthTypes.h"
+#include "money/SpawnerTypes.h"
 #include "game/GameTypes.h"
 #include "sdk/ads/AdsTypes.h"
 #include "services/sdk/SimulatedSdk.h"
@@ -34,6 +37,9 @@ void RegisterAllTypes() {
     sdk::RegisterSdkTypes();
     sdk::RegisterAdsTypes();
     game::RegisterGameTypes();
+    game::RegisterCustomerTypes();
+    game::RegisterGrowthTypes();
+    game::RegisterSpawnerTypes();
     game::RegisterMoneyTypes();
     game::RegisterEstablishmentTypes();
     DovrikTouchManager::RegisterTouchTypes();

@@ -11,10 +11,14 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/SimulatedJoystick.h"
 #include "establishment/GateController.h"
+#include "engine/ui/Button.h"
 #include "establishment/PurchaseZone.h"
+#include "establishment/TileUpgrade.h"
+#include "establishment/Worker.h"
 #include "establishment/Upgradable.h"
 #include "game/GameManager.h"
 #include "money/Collectable.h"
+#include "OfferPolicy.h"
 #include "player/PlayerController.h"
 
 namespace sim {
@@ -45,6 +49,9 @@ struct Due {
 
 bool Payable(const engine::Component* c, Due& due) {
     if (c == nullptr || !c->isActiveAndEnabled()) return false;
+    // A locked tile zone opens later; a worker raised by its stage is paid through the stage.
+    if (const auto* zone = dynamic_cast<const game::TileUpgrade*>(c); zone != nullptr && zone->isLocked) return false;
+    if (const auto* w = dynamic_cast<const game::Worker*>(c); w != nullptr && w->externalUpgrader) return false;
     if (const auto* u = dynamic_cast<const Upgradable*>(c)) {
         due = {u->sendAmount, u->fee};
         return u->sendAmount > 0 && u->fee > 0;
@@ -65,10 +72,29 @@ bool HasPayingTrigger(const engine::GameObject& o) {
 }  // namespace
 
 void Autoplayer::Stick(Vec2 value) {
+    stick_ = value;
     engine::Platform::simulatedJoystick().Set(value);
 }
 
-void Autoplayer::BeforeFrame(double now) {
+void Autoplayer::BeforeFrame(double now, const OfferPolicy* offers) {
+    if (offers != nullptr && OfferPolicy::Holding()) {
+        // Waiting for an offer or its video: the wait is not being stuck on the way.
+        Stick({});
+        progressTime_ = now;
+        return;
+    }
+    // A finished level offers "Next level": press it as a player would.
+    for (engine::Button* b : engine::Engine::Get().FindObjectsOfType<engine::Button>())
+        if (b->isActiveAndEnabled() && b->gameObject().Path().find("/NextLevel") != std::string::npos) {
+            Stick({});
+            if (b->Click()) ++stats_.levelsFinished;
+            return;
+        }
+    Steer(now);
+    if (offers != nullptr) Stick(offers->Steer(stick_));
+}
+
+void Autoplayer::Steer(double now) {
     game::PlayerController* player = game::PlayerController::Instance.get();
     game::GameManager* manager = game::GameManager::Instance.get();
     if (player == nullptr || manager == nullptr || !manager->gameState) {

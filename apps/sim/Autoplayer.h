@@ -6,6 +6,8 @@
 // cheapest one, walks there along the walkable area, stands still inside it until the level
 // completes or the cash runs out, and steps out again (a completed level holds payments
 // until the avatar has left). Cash items lying near its way are picked up first.
+//
+// Offers are answered by an OfferPolicy (--offers); while one holds the avatar the bot waits.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +21,8 @@ class GameObject;
 
 namespace sim {
 
+class OfferPolicy;
+
 class Autoplayer {
 public:
     static constexpr float kPickupRadius = 5.0f;    // [units] cash items worth a detour
@@ -26,12 +30,14 @@ public:
     static constexpr double kStuckSeconds = 3.0;    // without progress: give the target up for a while
     static constexpr double kHeldSeconds = 1.0;     // standing in a target without paying
 
-    // Sets the joystick for the coming frame. `now` is the run's clock [seconds].
-    void BeforeFrame(double now);
+    // Sets the joystick for the coming frame. `now` is the run's clock [seconds]; `offers`,
+    // when given, has already answered this frame's popups.
+    void BeforeFrame(double now, const OfferPolicy* offers = nullptr);
 
     struct Stats {
         int levelsPaid = 0;  // levels and purchase zones completed while the bot stood in them
         int pickups = 0;     // cash items walked to
+        int levelsFinished = 0;  // "Next level" presses
     };
     const Stats& stats() const { return stats_; }
     // Standing still inside an object, paying it.
@@ -45,6 +51,7 @@ private:
         std::int32_t level = 0;                  // the upgradable's level when the bot arrived
     };
 
+    void Steer(double now);
     void Choose(double now);
     bool TargetGone() const;
     bool TargetDone() const;
@@ -54,6 +61,7 @@ private:
     bool SteerTo(engine::Vec3 avatar, engine::Vec3 goal, double now);
     void Stick(engine::Vec2 value);
 
+    engine::Vec2 stick_;  // what Stick set last
     Phase phase_ = Phase::Gate;
     int gateStep_ = 0;
     engine::Vec3 gateWaypoints_[2];

@@ -78,11 +78,19 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             if (!value(o.attribution)) return std::nullopt;
         } else if (a == "--consent") {
             if (!value(o.consent)) return std::nullopt;
+        } else if (a == "--state-log") {
+            if (!value(o.stateLog)) return std::nullopt;
         } else if (a == "--revenue-url") {
             if (!value(o.revenueUrl)) return std::nullopt;
         } else if (engine::IsAdNetFlag(a)) {
             if (!value(v)) return std::nullopt;
             if (!engine::ApplyAdNetFlag(a, v, o.adnet, error)) return std::nullopt;
+        } else if (a == "--offers") {
+            if (!value(o.offers)) return std::nullopt;
+            if (o.offers != "accept" && o.offers != "decline" && o.offers != "ignore") {
+                error = "--offers expects accept, decline or ignore, got '" + o.offers + "'";
+                return std::nullopt;
+            }
         } else if (a == "--bot") {
             o.bot = true;
         } else if (a == "--quiet") {

@@ -24,9 +24,11 @@ struct SimOptions {
     std::string eventsFile;               // --events FILE: the native analytics calls, one JSON line each
     std::string inputFile;                // --input FILE: scripted joystick and button presses
     bool bot = false;                     // --bot: the autoplayer drives the joystick
+    std::string offers;                   // --offers accept|decline|ignore; empty: decline with --bot, else ignore
     std::string remoteConfig;             // --remote-config FILE|URL: what the remote configuration answers
     std::string attribution = "organic";  // --attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail
     std::string consent;                  // --consent granted|denied|undecided; empty keeps the stored answer
+    std::string stateLog;                 // --state-log FILE: each frame's committed state (StateLog.h)
     std::string revenueUrl;               // --revenue-url URL: where impression records go
     engine::AdNetSettings adnet;          // --rewarded, --fill, --ad-latency, --ads-mediation, --ad-viewer
 };

@@ -59,6 +59,12 @@ bool SimRunner::Start(std::string& error) {
     store_ = host::OpenPreferences(options_.prefsPath, error);
     if (!store_) return false;
     host::RegisterAllTypes();
+    if (!options_.stateLog.empty()) {
+        stateLog_ = std::make_unique<StateLog>();
+        if (!stateLog_->Open(options_.stateLog, *store_, error)) return false;
+        // Added before the host's systems, so it runs just before the store's commit.
+        e.AddSystem(engine::Phase::FrameEnd, "state log", [this] { stateLog_->BeforeCommit(frames_ + 1); });
+    }
     engine::PlatformSettings platform;
     platform.userDataFolder = options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
     // The legal links are recorded, not launched; their host must be allowed to be recorded.
@@ -85,6 +91,9 @@ bool SimRunner::Start(std::string& error) {
     if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
     sdk::ConfigureSimulatedSdk(sdkSettings);
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
+    // The bot must get past the offers that pause play, so it declines unless told otherwise.
+    std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
+    if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore) offers_.emplace(*mode);
     if (!e.LoadSceneNow(options_.scene, error)) return false;
     sdk::EnsureSdkObjects();
     return true;
@@ -95,10 +104,12 @@ void SimRunner::Step() {
     // Input for the coming frame, whose real clock will read this much.
     double frameTime = engine::Time::unscaledTime() + options_.dt;
     if (input_) input_->BeforeFrame(frameTime);
-    if (bot_) bot_->BeforeFrame(frameTime);
+    if (offers_) offers_->BeforeFrame(frameTime);
+    if (bot_) bot_->BeforeFrame(frameTime, offers());
     engine::Engine::Get().Tick(options_.dt);
     wall_ += std::chrono::steady_clock::now() - begin;
     ++frames_;
+    if (stateLog_) stateLog_->AfterCommit(frames_);
 }
 
 void SimRunner::Run(const std::function<void(double)>& progress) {
@@ -142,7 +153,13 @@ void SimRunner::PrintSummary(std::ostream& out) const {
         out << "  player: cash " << player->Money() << ", income " << player->Revenue() << "/min\n";
     if (bot_)
         out << "  bot: " << bot_->stats().levelsPaid << " levels and purchases paid, "
-            << bot_->stats().pickups << " cash items picked up\n";
+            << bot_->stats().pickups << " cash items picked up, " << bot_->stats().levelsFinished
+            << " levels finished\n";
+    if (offers_) {
+        const OfferPolicy::Stats& s = offers_->stats();
+        out << "  offers: " << s.accepted << " videos asked for, " << s.declined << " declined, " << s.continued
+            << " continued, " << s.flyingTapped << " flying rewards tapped, " << s.closed << " small popups closed\n";
+    }
     if (input_)
         out << "  input: " << input_->played() << " of " << input_->entries().size() << " entries played\n";
 }

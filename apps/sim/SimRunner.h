@@ -10,8 +10,10 @@
 #include <string>
 
 #include "Autoplayer.h"
+#include "OfferPolicy.h"
 #include "ScriptedInput.h"
 #include "SimOptions.h"
+#include "StateLog.h"
 
 namespace engine {
 class SqlitePreferenceStore;
@@ -36,6 +38,7 @@ public:
 
     std::uint64_t FramesRun() const { return frames_; }
     const Autoplayer* bot() const { return bot_.get(); }
+    const OfferPolicy* offers() const { return offers_ ? &*offers_ : nullptr; }
     std::uint64_t FramesWanted() const;
 
 private:
@@ -43,6 +46,8 @@ private:
     std::unique_ptr<engine::SqlitePreferenceStore> store_;
     std::optional<ScriptedInput> input_;
     std::unique_ptr<Autoplayer> bot_;
+    std::unique_ptr<StateLog> stateLog_;
+    std::optional<OfferPolicy> offers_;  // none: nobody answers the offers
     std::uint64_t frames_ = 0;
     std::chrono::steady_clock::duration wall_{};
 };

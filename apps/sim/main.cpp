@@ -15,8 +15,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: mansion-sim [--scene NAME|FILE] [--prefs FILE] [--seconds N | --frames N] [--dt SECONDS]\n"
     "                   [--seed N] [--dump-scene FILE] [--log FILE] [--content DIR] [--data DIR] [--quiet]\n"
-    "                   [--events FILE] [--input FILE | --bot] [--remote-config FILE|URL]\n"
+    "                   [--events FILE] [--input FILE | --bot] [--offers accept|decline|ignore] [--remote-config FILE|URL]\n"
     "                   [--attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail] [--consent granted|denied|undecided]\n"
+    "                   [--state-log FILE]\n"
     "                   [--revenue-url URL] [--rewarded complete|skip|fail|unavailable] [--fill RATE]\n"
     "                   [--ad-latency SECONDS] [--ads-mediation MP|IS] [--ad-viewer auto|host]\n"
     "       mansion-sim prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--prefs FILE]\n"

@@ -1,5 +1,8 @@
 #include "player/PlayerController.h"
 
+#include "customers/AIController.h"
+#include "customers/AISpawner.h"
+
 #include <algorithm>
 #include <string>
 
@@ -214,6 +217,12 @@ void PlayerController::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& o = other.gameObject();
     if (o.CompareTag("Collectable")) {
         Collect(o);
+    } else if (o.CompareTag("VipActor")) {
+        if (AIController* vip = o.GetComponent<AIController>()) {
+            AISpawner::currentUnAcquiredVipAIController = vip;
+            vip->StopAIMovement();
+            if (UIManager* ui = UIManager::Instance.get()) ui->ShowVipPopup(vip->vipEarning);
+        }
     } else if (o.CompareTag("GoldBar")) {
         if (UIManager* ui = UIManager::Instance.get()) ui->ShowGoldBarPopup();
     }

@@ -2,10 +2,18 @@
 // The game screen's controller: the play screen's cash and income labels, the settings panel,
 // the popup gate every offer goes through, the offers themselves and the boost countdowns.
 //
-// The popup gate: an offer that opens sets isPopupActive (one that finds it set does nothing);
-// its close paths set isPopupClosed; the avatar's first joystick input after that clears both.
-// While the gate is shut the avatar neither moves, collects nor pays, and no flying reward
-// comes. The class-wide fields keep their values across level loads.
+// The popup gate: an offer that opens sets isPopupActive (one that finds it set does nothing)
+// and takes any flying reward off the screen; its close paths set isPopupClosed; the avatar's
+// first joystick input after that clears both. While the gate is shut the avatar neither moves,
+// collects nor pays, and no flying reward comes. The class-wide fields keep their values
+// across level loads.
+//
+// Popups close through their animator's "Close" trigger (the closing state hides them when it
+// ends); one without such an animator is hidden at once. Rewarded videos and interstitials go
+// through sdk::SDKWrapper; without one in the scene a video counts as unavailable. The scene
+// binds the controls: each offer's video button to its claim, "No thanks" to its no-thanks
+// operation, the free-level offer's continue button to CloseFreeLevelPopup, the flying rewards
+// to their claims, and the small popups' buttons to their VisibilitySwitch's Close.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,15 +66,59 @@ public:
     static std::string LegalPagesHostName();
 
     // Offers that other components ask for; each decides by itself whether it may open.
+    // `sprite` names the worker's portrait; `level` is the index of the level just reached.
+    void ShowFreeLevelPopup(const std::string& sprite, const std::string& name, std::int32_t level,
+                            std::int32_t price, bool showContinueButton);
     void ShowWelcomeBackPopup();
     void ShowNoMoneyLeftPopup();
     void ShowVipPopup(std::int32_t _earning);
     void ShowGoldBarPopup();
     void FreeLevelTimeReset();
+    // Counts one more free-level offer and answers whether it may carry the video.
+    bool CheckFreeLevel();
+    // "+333/min": the income a free level is shown to bring for a level of `price`.
+    static std::string FreeLevelEarningsText(std::int32_t price);
+
+    // Each offer: its claim (asks for a rewarded video), the reward, the failure (skipped,
+    // failed or no video: the offer closes and the no-connection popup shows), the decline
+    // (closes and asks for an interstitial) and the close. The scene binds the controls.
+    void FreeLevelClaimButton();
+    void OnFreeLevelRewarded();
+    void FreeLevelFailedRewarded();
+    void FreeLevelNoThanksButton();
+    void CloseFreeLevelPopup();
+
+    void NoMoneyLeftClaimButton();
+    void OnNoMoneyLeftRewarded();
+    void NoMoneyLeftFailedRewarded();
+    void NoMoneyLeftNoThanksButton();
+    void CloseNoMoneyLeftPopup();
+
+    void VipClaimButton();
+    void OnVipRewarded();
+    void VipRewardedFailed();
+    void VipNoThanksButton();
+    void CloseVipPopup();
+
+    void GoldBarClaimButton();
+    void OnGoldBarRewarded();
+    void GoldBarFailedReview();
+    void GoldBarNoThanksButton();
+    void CloseGoldBarPopup();  // a declined gold bar is gone
+    void GoldBardGiveReward();
 
     // Flying rewards and the boost countdowns.
     void ActivateFlyingRewards();
     void CloseFlyingRewards();
+    void FlyingRewardedDoubleCashClaimButton();
+    void FlyingRewardedMoneyTossClaimButton();
+    void FlyingRewardedDoubleTimeClaimButton();
+    void FlyingRewardedInstantCashClaimButton();
+    void OnFlyingRewardDoubleCashRewarded();
+    void OnFlyingRewardMoneyTossRewarded();
+    void OnFlyingRewardDoubleTimeRewarded();
+    void OnFlyingRewardInstantCashRewarded();
+    void FlyingRewardsNoThanksButton();  // the flying rewards' failure: no video, no gift
     void UpdateDoubleMoneyUI(float timeLeft);
     void UpdateDoubleTimeUI(float timeLeft);
     void UpdateCashRainUI(float timeLeft);
@@ -113,6 +165,8 @@ public:
     double outOfCashTimer = 0;     // game-clock time before which no out-of-cash offer shows
     engine::Ref<engine::Text> currentDoubleMoneyUI, currentDoubleTimeUI, currentCashRainUI;
     engine::Ref<engine::GameObject> currentDoubleMoneyObj, currentDoubleTimeObj, currentCashRainObj;
+    // The slot each boost last released and that may still be playing its closing animation.
+    engine::Ref<engine::GameObject> closingDoubleMoneyObj, closingDoubleTimeObj, closingCashRainObj;
     double _freeLevelTime = 0;  // game-clock time the free level may be offered by time
     std::int32_t _freeLevelFrequency = 0;
     std::int32_t flyingRewardInstantCashRewardAmount = 0;
@@ -121,6 +175,22 @@ private:
     enum class Boost : std::uint8_t { DoubleCash, CashRain, DoubleTime };
     void UpdateBoostUI(Boost boost, float timeLeft, engine::Ref<engine::Text>& label,
                        engine::Ref<engine::GameObject>& slotObject);
+    // One slot's object, label and headers.
+    struct SlotRefs;
+    // The slot `boost` released last, while it may still be playing its closing animation.
+    engine::Ref<engine::GameObject>& ClosingSlot(Boost boost);
+    bool BoundToABoost(const engine::GameObject& slot) const;
+    // Off the screen without closing the gate: an offer that opens removes a flying one.
+    void HideFlyingRewards();
+    // Asks for a rewarded video; the handlers run on this manager if it still exists then.
+    void Rewarded(const char* placement, void (UIManager::*finished)(), void (UIManager::*failed)());
+    static void Interstitial(const char* placement);
+    // The popup's closing animation (trigger "Close"); without an animator it hides at once.
+    static void ClosePopup(const engine::Ref<engine::GameObject>& popup, engine::Animator* animator = nullptr);
+    void ShowCoinInformation(std::int32_t amount, const char* prefix);
+    void ShowNoConnection();
+    void SetPlayerInteract(bool value);
+    void ScheduleFreeUpgrade(Upgradable& target);
     static void Punch(engine::Text& label);
     void OpenLegalPage(const char* path);
 };

@@ -1,5 +1,6 @@
 #include "ui/VisibilitySwitch.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 
 namespace game {
@@ -8,6 +9,7 @@ void VisibilitySwitch::Describe(engine::ComponentType& t) {
     t.Method("Show", &VisibilitySwitch::Show);
     t.Method("Hide", &VisibilitySwitch::Hide);
     t.Method("Toggle", &VisibilitySwitch::Toggle);
+    t.Method("Close", &VisibilitySwitch::Close);
 }
 
 void VisibilitySwitch::Show() {
@@ -18,6 +20,14 @@ void VisibilitySwitch::Hide() {
 }
 void VisibilitySwitch::Toggle() {
     gameObject().SetActive(!gameObject().activeSelf());
+}
+
+void VisibilitySwitch::Close() {
+    auto* animator = GetComponent<engine::Animator>();
+    if (animator != nullptr && animator->isActiveAndEnabled() && animator->HasParameter("Close"))
+        animator->SetTrigger("Close");
+    else
+        Hide();
 }
 
 }  // namespace game

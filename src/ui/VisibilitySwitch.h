@@ -1,6 +1,8 @@
 #pragma once
-// Lets a button show or hide a panel: bind the button to "Show", "Hide" or "Toggle" on the
-// panel's VisibilitySwitch. The switch acts on its own object.
+// Lets a button show or hide a panel: bind the button to "Show", "Hide", "Toggle" or "Close"
+// on the panel's VisibilitySwitch. The switch acts on its own object. "Close" plays the
+// panel's closing animation (the animator trigger "Close", whose closing state hides the
+// panel when it ends) and hides it at once when the panel has no such animator.
 #include "engine/core/Component.h"
 
 namespace game {
@@ -13,6 +15,7 @@ public:
     void Show();
     void Hide();
     void Toggle();
+    void Close();
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "SceneSupport.h"
+#include "establishment/TileUpgrade.h"
 #include "establishment/GateController.h"
 #include "establishment/PurchaseZone.h"
 #include "money/Collectable.h"
@@ -20,7 +21,11 @@ protected:
         parlour = engine::Instantiate(*layout, &level->transform());
         Start();
         Seconds(0.5);  // the scene start's rebake
-        for (Upgradable* u : parlour->GetComponentsInChildren<Upgradable>(true)) objects.push_back(u);
+        // The hall is the first level's own room; the tiles that grow from it are tested apart.
+        engine::Transform* hall = parlour->transform().Find("Hall");
+        ASSERT_NE(hall, nullptr);
+        for (Upgradable* u : hall->gameObject().GetComponentsInChildren<Upgradable>(true))
+            if (dynamic_cast<TileUpgrade*>(u) == nullptr) objects.push_back(u);
     }
     bool Walkable(engine::Vec3 p) const {
         engine::NavMeshHit hit;

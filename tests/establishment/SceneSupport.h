@@ -21,7 +21,10 @@
 #include "engine/scene/Content.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiTypes.h"
+#include "customers/CustomerTypes.h"
 #include "establishment/EstablishmentTypes.h"
+#include "establishment/GrowthTypes.h"
+#include "money/SpawnerTypes.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
@@ -43,6 +46,9 @@ inline void RegisterContentTypes() {
     RegisterGameTypes();
     RegisterMoneyTypes();
     RegisterEstablishmentTypes();
+    RegisterGrowthTypes();
+    RegisterSpawnerTypes();
+    RegisterCustomerTypes();
 }
 
 class PlayerScene : public EngineTest {

@@ -1,0 +1,145 @@
+#include "OfferPolicy.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/adnet/AdNet.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "services/sdk/SDKWrapper.h"
+#include "ui/UIManager.h"
+
+namespace sim {
+
+using engine::Button;
+using engine::GameObject;
+
+namespace {
+
+enum class Role { None, Claim, NoThanks, Close };
+
+// What a control does, by the operations it is bound to.
+Role RoleOf(const Button& button) {
+    for (const engine::ButtonCall& call : button.onClick) {
+        const std::string& m = call.method;
+        if (m.ends_with("ClaimButton")) return Role::Claim;
+        if (m.ends_with("NoThanksButton")) return Role::NoThanks;
+        if (m.starts_with("Close") || m == "Hide") return Role::Close;
+    }
+    return Role::None;
+}
+
+bool AdOnScreen() {
+    return engine::AdNet::IsInstalled() && engine::AdNet::screen().IsShowing();
+}
+
+// A rewarded video was asked for and its outcome has not come back.
+bool VideoPending() {
+    const sdk::SDKWrapper* ads = sdk::SDKWrapper::Instance.get();
+    return ads != nullptr && !(ads->RewardedFinishedAction.Empty() && ads->RewardedSkippedAction.Empty() &&
+                               ads->RewardedFailedAction.Empty());
+}
+
+// Presses `button` and says so in the log, so a run can be read back.
+bool Press(Button* button) {
+    if (button == nullptr || !button->Click()) return false;
+    engine::Log::Info("OfferPolicy: pressed " + button->gameObject().Path());
+    return true;
+}
+
+Button* Find(const std::vector<Button*>& buttons, Role role) {
+    auto it = std::find_if(buttons.begin(), buttons.end(), [role](Button* b) { return RoleOf(*b) == role; });
+    return it != buttons.end() ? *it : nullptr;
+}
+
+}  // namespace
+
+std::optional<OfferPolicy::Mode> OfferPolicy::Parse(std::string_view text) {
+    if (text == "accept") return Mode::Accept;
+    if (text == "decline") return Mode::Decline;
+    if (text == "ignore") return Mode::Ignore;
+    return std::nullopt;
+}
+
+bool OfferPolicy::Holding() {
+    return (game::UIManager::isPopupActive && !game::UIManager::isPopupClosed) || AdOnScreen();
+}
+
+engine::Vec2 OfferPolicy::Steer(engine::Vec2 stick) const {
+    if (mode_ == Mode::Ignore) return stick;
+    bool waitingForMove = game::UIManager::isPopupActive && game::UIManager::isPopupClosed;
+    return waitingForMove && stick == engine::Vec2{} ? engine::Vec2{0, 1} : stick;
+}
+
+void OfferPolicy::BeforeFrame(double now) {
+    if (mode_ == Mode::Ignore || AdOnScreen()) return;
+    game::UIManager* ui = game::UIManager::Instance.get();
+    std::erase_if(seen_, [](const Seen& s) { return !s.popup || !s.popup->activeInHierarchy(); });
+    if (ui == nullptr) return;
+    for (GameObject* p : {ui->girlPopup.get(), ui->noMoneyLeftPopup.get(), ui->vipPopup.get(), ui->goldBarPopup.get()})
+        Consider(p, Kind::Offer, now);
+    for (GameObject* p : {ui->welcomeBackPopup.get(), ui->coinInformationPopup.get(), ui->noInternetConnectionPopup.get()})
+        Consider(p, Kind::Info, now);
+    if (mode_ == Mode::Accept)
+        for (const auto& flying : ui->flyingUpgradables) Consider(flying.get(), Kind::Flying, now);
+}
+
+void OfferPolicy::Consider(GameObject* popup, Kind kind, double now) {
+    if (popup == nullptr || !popup->activeInHierarchy()) return;
+    auto it = std::find_if(seen_.begin(), seen_.end(), [popup](const Seen& s) { return s.popup.get() == popup; });
+    if (it == seen_.end()) {
+        seen_.push_back({popup, now, -1});
+        return;
+    }
+    if (now - it->since < kReactionSeconds) return;
+    // An offer is answered once: its popup stays up while the video plays and while it closes.
+    // A small popup shown again while it was closing is closed again.
+    bool retry = kind == Kind::Info && it->pressed >= 0 && now - it->pressed > kRetrySeconds;
+    if (it->pressed >= 0 && !retry) return;
+    if (Answer(*popup, kind)) it->pressed = now;
+}
+
+bool OfferPolicy::Answer(GameObject& popup, Kind kind) {
+    std::vector<Button*> buttons;
+    for (Button* b : popup.GetComponentsInChildren<Button>())
+        if (b->isActiveAndEnabled() && b->interactable) buttons.push_back(b);
+    switch (kind) {
+        case Kind::Flying:
+            if (VideoPending()) return false;
+            if (Press(Find(buttons, Role::Claim))) {
+                ++stats_.flyingTapped;
+                return true;
+            }
+            return false;
+        case Kind::Info:
+            if (Press(Find(buttons, Role::Close))) {
+                ++stats_.closed;
+                return true;
+            }
+            return false;
+        case Kind::Offer:
+            break;
+    }
+    Button* claim = Find(buttons, Role::Claim);
+    Button* noThanks = Find(buttons, Role::NoThanks);
+    Button* only = Find(buttons, Role::Close);
+    if (mode_ == Mode::Accept && claim != nullptr) {
+        if (VideoPending()) return false;
+        if (!Press(claim)) return false;
+        ++stats_.accepted;
+        return true;
+    }
+    if (mode_ == Mode::Decline && noThanks != nullptr) {
+        if (!Press(noThanks)) return false;
+        ++stats_.declined;
+        return true;
+    }
+    if (Press(only)) {
+        ++stats_.continued;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace sim

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace game {
+// Registers the customers' component classes (spawner, walk points, customers and their
+// presentation helpers) and their two animator state behaviours.
+void RegisterCustomerTypes();
+}  // namespace game

@@ -80,6 +80,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             if (!value(o.consent)) return std::nullopt;
         } else if (a == "--state-log") {
             if (!value(o.stateLog)) return std::nullopt;
+        } else if (a == "--report") {
+            if (!value(o.reportFile)) return std::nullopt;
         } else if (a == "--revenue-url") {
             if (!value(o.revenueUrl)) return std::nullopt;
         } else if (engine::IsAdNetFlag(a)) {

@@ -91,6 +91,7 @@ bool SimRunner::Start(std::string& error) {
     if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
     sdk::ConfigureSimulatedSdk(sdkSettings);
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
+    if (!options_.reportFile.empty()) report_ = std::make_unique<EconomyReport>();
     // The bot must get past the offers that pause play, so it declines unless told otherwise.
     std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
     if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore) offers_.emplace(*mode);
@@ -110,6 +111,7 @@ void SimRunner::Step() {
     wall_ += std::chrono::steady_clock::now() - begin;
     ++frames_;
     if (stateLog_) stateLog_->AfterCommit(frames_);
+    if (report_) report_->Tick();
 }
 
 void SimRunner::Run(const std::function<void(double)>& progress) {
@@ -120,6 +122,10 @@ void SimRunner::Run(const std::function<void(double)>& progress) {
         if (progress && i % every == 0) progress(static_cast<double>(i) / static_cast<double>(wanted));
     }
     if (progress) progress(1.0);
+}
+
+bool SimRunner::WriteReport(std::string& error) const {
+    return !report_ || report_->Write(options_.reportFile, error);
 }
 
 bool SimRunner::WriteDump(std::string& error) const {

@@ -12,6 +12,7 @@
 #include "Autoplayer.h"
 #include "OfferPolicy.h"
 #include "ScriptedInput.h"
+#include "EconomyReport.h"
 #include "SimOptions.h"
 #include "StateLog.h"
 
@@ -34,6 +35,7 @@ public:
     // Runs the frames the options ask for; `progress` (0..1) is called now and then.
     void Run(const std::function<void(double)>& progress = nullptr);
     bool WriteDump(std::string& error) const;
+    bool WriteReport(std::string& error) const;
     void PrintSummary(std::ostream& out) const;
 
     std::uint64_t FramesRun() const { return frames_; }
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<engine::SqlitePreferenceStore> store_;
     std::optional<ScriptedInput> input_;
     std::unique_ptr<Autoplayer> bot_;
+    std::unique_ptr<EconomyReport> report_;
     std::unique_ptr<StateLog> stateLog_;
     std::optional<OfferPolicy> offers_;  // none: nobody answers the offers
     std::uint64_t frames_ = 0;

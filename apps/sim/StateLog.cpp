@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "customers/AIController.h"
+#include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -34,6 +35,22 @@ void AppendEscaped(std::string& out, std::string_view text) {
         }
     }
 }
+
+// FNV-1a over the fields that make up a state.
+struct Fingerprint {
+    std::uint64_t value = 14695981039346656037ull;
+    void Bytes(const void* data, std::size_t n) {
+        for (const auto* p = static_cast<const unsigned char*>(data); n-- > 0; ++p) {
+            value ^= *p;
+            value *= 1099511628211ull;
+        }
+    }
+    void Add(std::string_view text) {
+        Bytes(text.data(), text.size());
+        Bytes("", 1);
+    }
+    void Add(std::int64_t number) { Bytes(&number, sizeof number); }
+};
 
 }  // namespace
 
@@ -120,23 +137,39 @@ void StateLog::BeforeCommit(std::uint64_t frame) {
         prefsHash_ = Hash(PrefsText(store_));
         store_.written = false;
     }
-    // One pass over the objects; the JSON is only built when something changed.
-    std::string key = prefsHash_;
+    // One pass over the objects into a fingerprint, without allocating; the JSON is only built
+    // when the fingerprint changed.
+    Fingerprint key;
+    key.Add(prefsHash_);
     engine::Engine& e = engine::Engine::Get();
-    if (game::PlayerController* player = game::PlayerController::Instance.get())
-        key += ";" + std::to_string(player->Money()) + ";" + std::to_string(player->Revenue());
+    if (game::PlayerController* player = game::PlayerController::Instance.get()) {
+        key.Add(player->Money());
+        key.Add(player->Revenue());
+    }
+    // The engine's own type test: a few pointer compares, where dynamic_cast compares names.
+    const engine::ComponentType& upgradable = game::Upgradable::StaticType();
+    const engine::ComponentType& customer = game::AIController::StaticType();
+    const engine::ComponentType& tile = game::TileController::StaticType();
     for (const auto& o : e.Objects())
         for (const auto& c : o->components()) {
-            if (auto* u = dynamic_cast<game::Upgradable*>(c.get())) {
-                key += ";" + u->identifier + "=" + std::to_string(u->upgradeLevel);
-            } else if (auto* a = dynamic_cast<game::AIController*>(c.get())) {
-                if (a->vipEarning > 0) key += ";" + a->AIActorId + (a->unAcquiredVipActor ? "-" : "+");
-            } else if (dynamic_cast<game::TileController*>(c.get()) != nullptr && o->activeInHierarchy()) {
-                key += ";tile@" + std::to_string(reinterpret_cast<std::uintptr_t>(o.get()));
+            const engine::ComponentType& type = c->Type();
+            if (type.IsA(upgradable)) {
+                const auto& u = static_cast<const game::Upgradable&>(*c);
+                key.Add(u.identifier);
+                key.Add(u.upgradeLevel);
+            } else if (type.IsA(customer)) {
+                const auto& a = static_cast<const game::AIController&>(*c);
+                if (a.vipEarning > 0) {
+                    key.Add(a.AIActorId);
+                    key.Add(a.unAcquiredVipActor ? 0 : 1);
+                }
+            } else if (type.IsA(tile) && o->activeInHierarchy()) {
+                key.Add(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(o.get())));
             }
         }
-    if (key == lastKey_) return;
-    lastKey_ = std::move(key);
+    if (written_ && key.value == lastKey_) return;
+    lastKey_ = key.value;
+    written_ = true;
     nlohmann::json line = {{"frame", frame}, {"time", engine::Time::time()}};
     line.update(GameState());
     line["prefs"] = prefsHash_;

@@ -71,7 +71,8 @@ private:
     int fd_ = -1;
     WatchedStore store_;
     std::string prefsHash_;
-    std::string lastKey_;  // a compact form of the last state written, to skip unchanged frames
+    std::uint64_t lastKey_ = 0;  // fingerprint of the last state written, to skip unchanged frames
+    bool written_ = false;
     bool pending_ = false;
 };
 

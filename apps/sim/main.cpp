@@ -18,7 +18,7 @@ constexpr const char* kUsage =
     "                   [--events FILE] [--input FILE | --bot] [--offers accept|decline|ignore] [--remote-config FILE|URL]\n"
     "                   [--attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail] [--consent granted|denied|undecided]\n"
     "                   [--state-log FILE]\n"
-    "                   [--revenue-url URL] [--rewarded complete|skip|fail|unavailable] [--fill RATE]\n"
+    "                   [--report FILE.html] [--revenue-url URL] [--rewarded complete|skip|fail|unavailable] [--fill RATE]\n"
     "                   [--ad-latency SECONDS] [--ads-mediation MP|IS] [--ad-viewer auto|host]\n"
     "       mansion-sim prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--prefs FILE]\n"
     "       mansion-sim notifications list | cancel-all [--file FILE]\n";
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     }
     bool showProgress = !options->quiet && isatty(STDERR_FILENO) && runner.FramesWanted() > 6000;
     runner.Run(showProgress ? std::function<void(double)>(DrawProgress) : nullptr);
-    if (!runner.WriteDump(error)) {
+    if (!runner.WriteDump(error) || !runner.WriteReport(error)) {
         std::cerr << "mansion-sim: " << error << "\n";
         return 2;
     }

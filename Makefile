@@ -12,13 +12,13 @@ run: build
 	./scripts/run
 
 test: build
-	ctest --preset default -j $(JOBS)
+	JOBS=$(JOBS) ./scripts/test default
 
 asan:
 	./scripts/setup
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	JOBS=$(JOBS) ./scripts/test asan
 
 bench: build
 	./scripts/bench

@@ -1,0 +1,40 @@
+#pragma once
+// The desktop game's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct DesktopOptions {
+    std::string scene = "level";  // a scene name in content/scenes, or a .json file
+    std::string prefsPath;        // empty: the default preference path
+    std::string contentDir;       // --content DIR, else found next to the program
+    std::string userDataFolder;   // --data DIR; empty: the user data folder
+    std::string logFile;
+    std::string eventsFile;         // --events FILE: the native analytics calls, one JSON line each
+    std::string screenshot;         // --screenshot FILE.png: write the last frame and quit
+    std::optional<double> seconds;  // run this long, then quit [seconds]
+    std::string record;             // --record FILE: the session's input, replayable by mansion-sim
+    bool bot = false;               // the autoplayer steers instead of the player
+    int width = 1280;               // window size [pixels]
+    int height = 720;
+    bool fullscreen = false;
+    bool mute = false;       // no audio device at all
+    bool hidden = false;     // no visible window
+    bool inspector = false;  // start with the inspector open (F1 toggles it)
+    std::string inspect;     // --inspect PATH: open it on this object
+    std::uint64_t seed = 1;
+
+    // A screenshot run is repeatable: it steps a virtual clock by kFixedFrame per frame, as
+    // fast as the machine draws, instead of following the wall clock.
+    bool VirtualClock() const { return !screenshot.empty(); }
+};
+
+inline constexpr double kFixedFrame = 1.0 / 60.0;  // [seconds]
+
+// Parses the words after the program name. On a bad flag returns nullopt with a one-line error.
+std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>& args, std::string& error);
+
+}  // namespace desktop

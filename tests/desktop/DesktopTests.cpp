@@ -1,0 +1,547 @@
+// The desktop game in a real window (run under xvfb-run; skipped when no display opens).
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "CharacterFigure.h"
+#include "DesktopApp.h"
+#include "DesktopHaptics.h"
+#include "DesktopOptions.h"
+#include "InputRecorder.h"
+#include "SoundEffects.h"
+#include "UiPainter.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiLayout.h"
+
+// Leak checking (sanitizer builds): SDL starts D-Bus, which keeps a connection buffer to the end.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ClickCounter final : public engine::Component {
+    MANSION_COMPONENT(ClickCounter, engine::Component)
+
+public:
+    static void Describe(engine::ComponentType& t) { t.Method("Hit", &ClickCounter::Hit); }
+    void Hit() { ++hits; }
+    void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+    int hits = 0;
+    std::vector<bool> pauses;
+};
+
+bool DisplayOpens() {
+    static const bool opens = [] {
+        if (!desktop::Window::HasDisplay()) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return true;
+    }();
+    return opens;
+}
+
+fs::path TestDir() {
+    fs::path dir =
+        fs::temp_directory_path() /
+        ("mansion-desktop-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+desktop::DesktopOptions ShowroomOptions(const fs::path& dir) {
+    desktop::DesktopOptions o;
+    o.contentDir = std::string(MANSION_TEST_DATA_DIR) + "/content";
+    o.scene = "showroom";
+    o.prefsPath = (dir / "prefs.db").string();
+    o.userDataFolder = dir.string();
+    o.mute = true;
+    return o;
+}
+
+// Distinct colours at 4 bits per channel, and the share of the commonest one.
+struct Palette {
+    std::size_t distinct = 0;
+    double commonest = 0;
+};
+
+Palette PaletteOf(const std::uint8_t* rgba, int width, int height) {
+    std::map<int, int> counts;
+    const int n = width * height;
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t* p = rgba + static_cast<std::size_t>(i) * 4;
+        ++counts[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
+    }
+    int top = 0;
+    for (const auto& [colour, count] : counts) top = std::max(top, count);
+    return {counts.size(), static_cast<double>(top) / n};
+}
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!DisplayOpens()) GTEST_SKIP() << "no display can be opened (run under xvfb-run)";
+        engine::TypeRegistry::RegisterAll<ClickCounter>();
+        dir_ = TestDir();
+    }
+    void TearDown() override { app_.reset(); }
+
+    desktop::DesktopApp& Start(desktop::DesktopOptions o) {
+        app_ = std::make_unique<desktop::DesktopApp>(std::move(o));
+        std::string error;
+        EXPECT_TRUE(app_->Start(error)) << error;
+        return *app_;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(app_->Frame(desktop::kFixedFrame));
+    }
+
+    // Window points of a screen point (pixels from the bottom left).
+    SDL_Point WindowPoint(engine::Vec2 screen) const {
+        float ppp = app_->window().PixelsPerPoint();
+        int w = 0, h = 0;
+        app_->window().DrawableSize(w, h);
+        return {static_cast<int>(screen.x / ppp), static_cast<int>((static_cast<float>(h) - screen.y) / ppp)};
+    }
+    engine::Vec2 CenterOf(const char* path) const {
+        engine::GameObject* o = engine::Engine::Get().Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        if (o == nullptr) return {};
+        engine::UiPlacement p = engine::UiLayout::Place(*o);
+        engine::Vec3 c = (p.corners[0] + p.corners[2]) * 0.5f;
+        return {c.x, c.y};
+    }
+
+    void Mouse(Uint32 type, SDL_Point p) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = app_->window().id();
+            e.motion.x = p.x;
+            e.motion.y = p.y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.windowID = app_->window().id();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = p.x;
+            e.button.y = p.y;
+        }
+        SDL_PushEvent(&e);
+    }
+    void Click(SDL_Point p) {
+        Mouse(SDL_MOUSEBUTTONDOWN, p);
+        Frames(1);
+        Mouse(SDL_MOUSEBUTTONUP, p);
+        Frames(2);
+    }
+    ClickCounter& BindCounterTo(const char* buttonPath) {
+        engine::GameObject* target = engine::GameObject::Create("Counter");
+        auto* counter = target->AddComponent<ClickCounter>();
+        auto* button = engine::Engine::Get().Find(buttonPath)->GetComponent<engine::Button>();
+        engine::ButtonCall call;
+        call.target = target;
+        call.method = "Hit";
+        button->onClick.push_back(call);
+        return *counter;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<desktop::DesktopApp> app_;
+};
+
+TEST_F(Desktop, RendersTheSceneWithItsInterfaceIntoAFrameOfManyColours) {
+    desktop::DesktopApp& app = Start(ShowroomOptions(dir_));
+    Frames(20);
+    app.CaptureNextFrame();
+    Frames(1);
+    const desktop::Pixels& px = app.lastCapture();
+    ASSERT_EQ(px.width, 1280);
+    ASSERT_EQ(px.height, 720);
+    Palette p = PaletteOf(px.rgba.data(), px.width, px.height);
+    EXPECT_GT(p.distinct, 150u);
+    EXPECT_LT(p.commonest, 0.25);
+    EXPECT_GT(app.stats().counts.meshes, 20);
+    EXPECT_EQ(app.stats().counts.characters, 4);  // avatar, performer, guest in a gown, dancer
+    EXPECT_GT(app.stats().counts.particles, 0);
+
+    // The cash label's white text sits in the middle of the dark bar at the top.
+    engine::Vec2 amount = CenterOf("HUD/Cash/Amount");
+    int x = static_cast<int>(amount.x), y = px.height - static_cast<int>(amount.y);
+    int white = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -80; dx <= 80; ++dx) {
+            const std::uint8_t* q = &px.rgba[static_cast<std::size_t>(((y + dy) * px.width + x + dx) * 4)];
+            white += q[0] > 230 && q[1] > 230 && q[2] > 230;
+        }
+    EXPECT_GT(white, 200);
+}
+
+TEST_F(Desktop, AMouseDragOnTheFloorSteersTheJoystickAndTouchesTheScreen) {
+    struct Case {
+        int dx, dy;    // window points, y down
+        float sx, sy;  // the stick's expected direction
+    };
+    const Case cases[] = {
+        {150, 0, 1, 0}, {-150, 0, -1, 0}, {0, -150, 0, 1}, {0, 150, 0, -1}, {110, -110, 0.707f, 0.707f}};
+    Start(ShowroomOptions(dir_));
+    Frames(3);
+    const SDL_Point start{640, 560};  // the floor in front of the avatar
+    for (const Case& c : cases) {
+        Mouse(SDL_MOUSEBUTTONDOWN, start);
+        Frames(1);
+        ASSERT_EQ(engine::Platform::touchScreen().touchCount(), 1);
+        EXPECT_EQ(engine::Platform::touchScreen().GetTouch(0).phase, engine::TouchPhase::Began);
+        EXPECT_FLOAT_EQ(engine::Platform::touchScreen().GetTouch(0).position.y, 720.0f - 560.0f);
+        Mouse(SDL_MOUSEMOTION, {start.x + c.dx / 2, start.y + c.dy / 2});
+        Mouse(SDL_MOUSEMOTION, {start.x + c.dx, start.y + c.dy});
+        Frames(2);
+        engine::Vec2 v = engine::Platform::joystick().value();
+        EXPECT_NEAR(v.x, c.sx, 0.02f) << c.dx << "," << c.dy;
+        EXPECT_NEAR(v.y, c.sy, 0.02f) << c.dx << "," << c.dy;
+        EXPECT_TRUE(app_->input().dragging());
+        Mouse(SDL_MOUSEBUTTONUP, {start.x + c.dx, start.y + c.dy});
+        Frames(2);
+        EXPECT_FALSE(engine::Platform::joystick().IsHeld());
+        EXPECT_EQ(engine::Platform::touchScreen().touchCount(), 0);
+    }
+}
+
+TEST_F(Desktop, ClickingAButtonRunsItsBoundOperationOnceAndOnlyForARealClick) {
+    Start(ShowroomOptions(dir_));
+    Frames(3);
+    ClickCounter& counter = BindCounterTo("HUD/Boost");
+    SDL_Point boost = WindowPoint(CenterOf("HUD/Boost"));
+
+    Click(boost);
+    EXPECT_EQ(counter.hits, 1);
+    EXPECT_FALSE(app_->input().dragging()) << "a press on a button is no floor drag";
+
+    // Pressed on the button but let go elsewhere: no click.
+    Mouse(SDL_MOUSEBUTTONDOWN, boost);
+    Frames(1);
+    EXPECT_NE(app_->input().pressedButton(), nullptr);
+    Mouse(SDL_MOUSEMOTION, {640, 400});
+    Mouse(SDL_MOUSEBUTTONUP, {640, 400});
+    Frames(2);
+    // Pressed on the floor and let go over the button: a drag, not a click.
+    Mouse(SDL_MOUSEBUTTONDOWN, {640, 400});
+    Frames(1);
+    Mouse(SDL_MOUSEMOTION, boost);
+    Mouse(SDL_MOUSEBUTTONUP, boost);
+    Frames(2);
+    EXPECT_EQ(counter.hits, 1);
+}
+
+TEST_F(Desktop, LosingAndRegainingFocusPausesAndResumesEveryComponent) {
+    Start(ShowroomOptions(dir_));
+    Frames(2);
+    ClickCounter& spy = BindCounterTo("HUD/Boost");
+    auto focus = [this](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = app_->window().id();
+        e.window.event = event;
+        SDL_PushEvent(&e);
+        Frames(1);
+    };
+    focus(SDL_WINDOWEVENT_FOCUS_GAINED);  // whatever the display did to the window so far
+    spy.pauses.clear();
+    for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED})
+        focus(event);
+    // Other windows on the same display may take the focus too (tests run side by side), so
+    // the record is checked for its shape: pause first, never twice the same, resumed at the end.
+    ASSERT_GE(spy.pauses.size(), 2u);
+    EXPECT_TRUE(spy.pauses.front());
+    EXPECT_FALSE(spy.pauses.back());
+    for (std::size_t i = 1; i < spy.pauses.size(); ++i) EXPECT_NE(spy.pauses[i], spy.pauses[i - 1]);
+}
+
+TEST_F(Desktop, TheScreenStaysAwakeExactlyWhileTheGameAsksForIt) {
+    Start(ShowroomOptions(dir_));
+    const int keep = engine::Application::sleepTimeout;
+    engine::Application::sleepTimeout = engine::Application::kNeverSleep;
+    Frames(1);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    engine::Application::sleepTimeout = 0;  // the system's own setting
+    Frames(1);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    engine::Application::sleepTimeout = keep;
+}
+
+TEST_F(Desktop, ARecordedSessionIsAReplayScriptOfStickChangesAndClicks) {
+    desktop::DesktopOptions o = ShowroomOptions(dir_);
+    o.record = (dir_ / "session.json").string();
+    Start(o);
+    Frames(3);
+    SDL_Point boost = WindowPoint(CenterOf("HUD/Boost"));
+    Mouse(SDL_MOUSEBUTTONDOWN, {640, 560});
+    Frames(1);
+    Mouse(SDL_MOUSEMOTION, {900, 560});
+    Frames(5);  // held: one entry, not five
+    Mouse(SDL_MOUSEBUTTONUP, {900, 560});
+    Frames(2);
+    Click(boost);
+    app_.reset();
+
+    std::ifstream in(o.record);
+    auto script = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(script.is_array()) << "not a JSON list";
+    ASSERT_EQ(script.size(), 3u) << script.dump();
+    EXPECT_NEAR(script[0]["x"].get<double>(), 1.0, 1e-3);
+    EXPECT_NEAR(script[0]["y"].get<double>(), 0.0, 1e-3);
+    EXPECT_EQ(script[1]["x"].get<double>(), 0.0);
+    EXPECT_EQ(script[2]["click"], "HUD/Boost");
+    EXPECT_LT(script[0]["t"].get<double>(), script[1]["t"].get<double>());
+    EXPECT_LT(script[1]["t"].get<double>(), script[2]["t"].get<double>());
+}
+
+// The game's own first level, as the player meets it.
+class DesktopLevel : public Desktop {
+protected:
+    void SetUp() override {
+        Desktop::SetUp();
+        if (IsSkipped()) return;
+        desktop::DesktopOptions o = ShowroomOptions(dir_);
+        o.contentDir = MANSION_TEST_CONTENT_DIR;
+        o.scene = "level";
+        Start(o);
+    }
+    // Runs frames until `path` is active, at most `seconds` of game time.
+    bool WaitForActive(const char* path, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (engine::Engine::Get().Find(path) != nullptr) return true;
+            if (!app_->Frame(desktop::kFixedFrame)) return false;
+        }
+        return engine::Engine::Get().Find(path) != nullptr;
+    }
+};
+
+TEST_F(DesktopLevel, AScriptedDragOnTheFloorWalksTheAvatarThatWay) {
+    Frames(30);
+    engine::GameObject* avatar = engine::Engine::Get().Find("Player");
+    ASSERT_NE(avatar, nullptr);
+    engine::Vec3 before = avatar->transform().position();
+    // Up the screen is forward, into the room.
+    const SDL_Point start{640, 600};
+    Mouse(SDL_MOUSEBUTTONDOWN, start);
+    Frames(1);
+    Mouse(SDL_MOUSEMOTION, {start.x, start.y - 120});
+    Frames(90);
+    Mouse(SDL_MOUSEBUTTONUP, {start.x, start.y - 120});
+    Frames(1);
+    engine::Vec3 moved = avatar->transform().position() - before;
+    EXPECT_GT(moved.z, 1.0f) << "moved " << moved.x << ", " << moved.z;
+    EXPECT_LT(std::fabs(moved.x), 0.3f * moved.z);
+}
+
+TEST_F(DesktopLevel, TheSettingsButtonOpensThePanelWhereTheSoundToggleIsStored) {
+    ASSERT_TRUE(WaitForActive("HUD/GamePlayPanel/SettingsButton", 10)) << "the play screen never showed";
+    Frames(2);
+    Click(WindowPoint(CenterOf("HUD/GamePlayPanel/SettingsButton")));
+    ASSERT_TRUE(WaitForActive("HUD/SettingsPanel/Window/SoundOn", 1)) << "the settings panel did not open";
+    Frames(30);  // let it finish opening
+    ASSERT_EQ(engine::PlayerPrefs::GetInt("Sound", 1), 1);
+    Click(WindowPoint(CenterOf("HUD/SettingsPanel/Window/SoundOn")));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Sound", 1), 0);
+    EXPECT_TRUE(engine::Application::audioPause);
+    ASSERT_TRUE(WaitForActive("HUD/SettingsPanel/Window/SoundOff", 1));
+    Click(WindowPoint(CenterOf("HUD/SettingsPanel/Window/SoundOff")));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Sound", 0), 1);
+    EXPECT_FALSE(engine::Application::audioPause);
+}
+
+TEST(DesktopFigures, AWalkingFigureSwingsItsLegsAndAStandingOneKeepsThemTogether) {
+    auto feet = [](float stride) {
+        std::vector<desktop::FigurePart> parts;
+        desktop::FigurePose pose;
+        pose.stride = stride;
+        pose.phase = engine::kPi / 2;  // legs furthest apart
+        desktop::BuildFigure(engine::Matrix4::Identity(), 1, desktop::FigureLook::ForCharacter({1, 1, 1}, 7),
+                             pose, parts);
+        // The first two parts are the legs; a leg's lowest point is its foot.
+        return std::pair{parts[0].model.MultiplyPoint3x4({0, -1, 0}),
+                         parts[1].model.MultiplyPoint3x4({0, -1, 0})};
+    };
+    auto [left, right] = feet(0);
+    EXPECT_NEAR(left.z, right.z, 1e-4f);
+    EXPECT_NEAR(left.y, 0, 0.02f) << "feet on the floor";
+    auto [leftWalking, rightWalking] = feet(1);
+    EXPECT_GT(std::fabs(leftWalking.z - rightWalking.z), 0.2f);
+    EXPECT_LT(leftWalking.z * rightWalking.z, 0) << "one foot forward, one back";
+}
+
+TEST(DesktopOptions, BadFlagsAreOneLineErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--screenshot", "a.png", "--seconds", "2", "--bot"}, ""},
+        {{"--size", "800x600", "--record", "r.json", "--mute"}, ""},
+        {{"--screenshot", "shot.jpg"}, "ending in .png"},
+        {{"--seconds", "0"}, "--seconds expects"},
+        {{"--size", "800"}, "--size expects"},
+        {{"--size", "10x10"}, "--size expects"},
+        {{"--record"}, "--record needs a value"},
+        {{"--window"}, "unknown option '--window'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto parsed = desktop::ParseDesktopOptions(c.args, error);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(parsed.has_value()) << error;
+        } else {
+            EXPECT_FALSE(parsed.has_value()) << c.args[0];
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+        }
+    }
+    std::string error;
+    EXPECT_EQ(desktop::ParseDesktopOptions({"--screenshot", "a.png"}, error)->seconds, 3.0);
+}
+
+struct RunResult {
+    int code;
+    std::string err;
+};
+
+RunResult RunBinary(const std::string& env, const std::string& args, const fs::path& dir) {
+    fs::path err = dir / "stderr.txt";
+    std::string cmd =
+        "env LSAN_OPTIONS=print_suppressions=0:suppressions=" + std::string(MANSION_TEST_DATA_DIR) +
+        "/lsan.supp " + env + " " + MANSION_DESKTOP_BINARY + " --mute --prefs " +
+        (dir / "prefs.db").string() + " --data " + dir.string() + " " + args + " >/dev/null 2>" +
+        err.string();
+    int status = std::system(cmd.c_str());
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+TEST(DesktopProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithTwo) {
+    fs::path dir = TestDir();
+    RunResult r = RunBinary("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--seconds 1", dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(DesktopProgram, WritesAScreenshotOfTheSceneAndReportsAMissingSceneInOneLine) {
+    if (!DisplayOpens()) GTEST_SKIP() << "no display can be opened (run under xvfb-run)";
+    fs::path dir = TestDir();
+    std::string content = std::string("--content ") + MANSION_TEST_DATA_DIR + "/content ";
+    fs::path shot = dir / "shot.png";
+    RunResult ok =
+        RunBinary("", content + "--scene showroom --screenshot " + shot.string() + " --seconds 0.5", dir);
+    ASSERT_EQ(ok.code, 0) << ok.err;
+    int w = 0, h = 0, channels = 0;
+    std::uint8_t* pixels = stbi_load(shot.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    Palette p = PaletteOf(pixels, w, h);
+    stbi_image_free(pixels);
+    EXPECT_EQ(w, 1280);
+    EXPECT_GT(p.distinct, 150u);
+    EXPECT_LT(p.commonest, 0.25);
+
+    RunResult missing = RunBinary("", content + "--scene no_such_scene --screenshot " + shot.string(), dir);
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("no_such_scene"), std::string::npos) << missing.err;
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+}
+
+TEST(DesktopProgram, OnADriverWithoutOpenGL33ItSaysSoInOneLineAndExitsWithTwo) {
+    if (!DisplayOpens()) GTEST_SKIP() << "no display can be opened (run under xvfb-run)";
+    fs::path dir = TestDir();
+    // Mesa can be told to offer less than it has; other drivers ignore the variable.
+    RunResult r = RunBinary(
+        "env MESA_GL_VERSION_OVERRIDE=3.1",
+        std::string("--content ") + MANSION_TEST_DATA_DIR + "/content --scene showroom --seconds 0.2", dir);
+    if (r.code == 0) GTEST_SKIP() << "this OpenGL driver cannot be limited to 3.1";
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("OpenGL 3.3"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(DesktopRecording, WritesOnlyChangesOfTheStickAndStartsFromRest) {
+    fs::path dir = TestDir();
+    desktop::InputRecorder r;
+    std::string error;
+    ASSERT_TRUE(r.Open((dir / "r.json").string(), error)) << error;
+    r.Joystick(0.1, {0, 0});
+    r.Joystick(0.2, {0.5f, 0});
+    r.Joystick(0.3, {0.5f, 0});
+    r.Joystick(0.4, {0, 0});
+    r.Click(0.5, "Canvas/Settings");
+    ASSERT_TRUE(r.Close(error)) << error;
+    std::ifstream in(dir / "r.json");
+    auto script = nlohmann::json::parse(in);
+    EXPECT_EQ(script,
+              nlohmann::json::parse(R"([{"t": 0.2, "x": 0.5, "y": 0.0}, {"t": 0.4, "x": 0.0, "y": 0.0},
+                                                 {"t": 0.5, "click": "Canvas/Settings"}])"));
+    EXPECT_FALSE(desktop::InputRecorder().Open((dir / "missing" / "r.json").string(), error));
+    EXPECT_NE(error.find("missing/r.json"), std::string::npos);
+}
+
+TEST(DesktopSounds, PickupsPaymentsAndLevelUpsSoundEvenWithVibrationOff) {
+    std::vector<engine::HapticType> heard;
+    desktop::DesktopHaptics haptics([] { return nullptr; },
+                                    [&](const desktop::HapticCue& c) { heard.push_back(c.type); });
+    haptics.SetActive(false);
+    haptics.Play(engine::HapticType::MediumImpact);
+    haptics.Play(engine::HapticType::LightImpact);
+    haptics.Play(engine::HapticType::HeavyImpact);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(haptics.rumbles(), 0u);
+    const std::pair<engine::HapticType, desktop::Sound> map[] = {
+        {engine::HapticType::MediumImpact, desktop::Sound::Pickup},
+        {engine::HapticType::LightImpact, desktop::Sound::Payment},
+        {engine::HapticType::HeavyImpact, desktop::Sound::LevelUp},
+    };
+    desktop::SoundEffects sounds;
+    for (const auto& [type, expected] : map) {
+        desktop::Sound s{};
+        ASSERT_TRUE(desktop::SoundEffects::SoundFor({desktop::HapticCue::Kind::OneShot, type, 1}, s));
+        EXPECT_EQ(s, expected);
+        // Every effect is short, audible and never clips.
+        const auto& clip = sounds.samples(s);
+        float peak = 0;
+        for (float v : clip) peak = std::max(peak, std::fabs(v));
+        EXPECT_LT(clip.size(), static_cast<std::size_t>(desktop::SoundEffects::kSampleRate));
+        EXPECT_GT(peak, 0.1f);
+        EXPECT_LE(peak, 1.0f);
+    }
+}
+
+TEST(DesktopPopups, OpeningGrowsFromSmallAndClearClosingShrinksToNothing) {
+    using desktop::UiPainter;
+    EXPECT_LT(UiPainter::PopupEffect("Open", 0).scale, 0.7f);
+    EXPECT_EQ(UiPainter::PopupEffect("Open", 0).alpha, 0.0f);
+    EXPECT_GT(UiPainter::PopupEffect("Open", 0.6f).scale, 1.0f) << "the pop overshoots";
+    EXPECT_NEAR(UiPainter::PopupEffect("Open", 1).scale, 1.0f, 1e-5f);
+    EXPECT_EQ(UiPainter::PopupEffect("Closing", 1).alpha, 0.0f);
+    EXPECT_LT(UiPainter::PopupEffect("Closing", 1).scale, 1.0f);
+    EXPECT_EQ(UiPainter::PopupEffect("Idle", 0.3f).scale, 1.0f);
+    EXPECT_EQ(UiPainter::PopupEffect("Idle", 0.3f).alpha, 1.0f);
+}
+
+}  // namespace

@@ -8,7 +8,7 @@ namespace engine {
 void Image::Fields(FieldVisitor& v) {
     Base::Fields(v);
     Field(v, "sprite", sprite_);
-    Field(v, "type", type);
+    Field(v, "imageType", type);  // "type" names the component class in scene files
     Field(v, "fillMethod", fillMethod);
     Field(v, "fillOrigin", fillOrigin);
     Field(v, "fillClockwise", fillClockwise);

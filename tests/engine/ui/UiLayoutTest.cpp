@@ -1,5 +1,7 @@
 #include "engine/ui/UiLayout.h"
 
+#include "engine/core/FieldJson.h"
+
 #include "UiTestSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -184,3 +186,28 @@ TEST(ImageFill, IsClampedToAWholeImage) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace {
+
+// A component entry in a scene file is {"type": <class>, fields...}: the image's own kind must
+// not be spelt "type", or a scene could never make a filled image.
+TEST(ImageFields, AFilledImageCanBeWrittenInASceneFile) {
+    class NoRefs final : public engine::RefCodec {
+    public:
+        nlohmann::json EncodeRef(const engine::Object*) override { return nullptr; }
+        bool DecodeRef(const nlohmann::json&, const engine::ComponentType*, engine::Object*& out,
+                       std::string&) override {
+            out = nullptr;
+            return true;
+        }
+    } codec;
+    engine::Image image;
+    std::string error;
+    nlohmann::json fields = {{"imageType", "Filled"}, {"fillMethod", "Radial360"}, {"fillAmount", 0.25}};
+    ASSERT_TRUE(engine::JsonFieldReader::Read(fields, codec, "hud.json", [&](engine::FieldVisitor& v) {
+        image.Fields(v);
+    }, error)) << error;
+    EXPECT_EQ(image.type, engine::ImageType::Filled);
+}
+
+}  // namespace

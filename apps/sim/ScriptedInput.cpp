@@ -1,5 +1,7 @@
 #include "ScriptedInput.h"
 
+#include "engine/core/FieldJson.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -42,6 +44,10 @@ std::optional<ScriptedInput> ScriptedInput::Load(const std::string& file, std::s
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (engine::JsonNestingExceeds(text.str())) {
+        error = file + ": nested deeper than 128 levels";
+        return std::nullopt;
+    }
     nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
     if (json.is_discarded()) {
         error = file + ": not valid JSON";

@@ -9,6 +9,26 @@ namespace engine {
 
 using nlohmann::json;
 
+bool JsonNestingExceeds(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 json RefCodec::EncodeAsset(const Asset* asset) { return asset != nullptr ? json(asset->name()) : json(nullptr); }
 
 bool RefCodec::DecodeAsset(const json& value, const AssetType& type, std::shared_ptr<Asset>& out,

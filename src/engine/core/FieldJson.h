@@ -12,6 +12,11 @@
 
 namespace engine {
 
+// Copies and destructors of JSON values recurse once per level, so a file nested thousands of
+// levels deep would overflow the stack long after it parsed. Outside input is checked first:
+// true when `text` nests arrays and objects deeper than `limit` (strings are skipped).
+bool JsonNestingExceeds(std::string_view text, int limit = 128);
+
 class RefCodec {
 public:
     virtual ~RefCodec() = default;

@@ -286,6 +286,10 @@ std::map<std::string, std::shared_ptr<Asset>, std::less<>>& AssetCache() {
 }
 
 bool ParseJson(const std::string& text, const std::string& where, json& out, std::string& error) {
+    if (JsonNestingExceeds(text)) {
+        error = where + ": nested deeper than 128 levels";
+        return false;
+    }
     try {
         out = json::parse(text);
         return true;

@@ -1,5 +1,7 @@
 #include "sdk/tracking/AdImpressionTracker.h"
 
+#include "engine/core/FieldJson.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -141,8 +143,10 @@ void AdImpressionTracker::DeserializeImpressions() {
     if (!engine::PlayerPrefs::HasKey(kListKey)) return;
     json parsed;
     try {
-        parsed = json::parse(engine::PlayerPrefs::GetString(kListKey));
-    } catch (const json::exception& e) {
+        std::string stored = engine::PlayerPrefs::GetString(kListKey);
+        if (engine::JsonNestingExceeds(stored)) throw std::runtime_error("nested deeper than 128 levels");
+        parsed = json::parse(stored);
+    } catch (const std::exception& e) {
         engine::Log::Error(std::string(kTag) +
                            "DeserializeImpressions :: Can't Deserialize impression list :: " + e.what());
         return;

@@ -1,5 +1,7 @@
 #include "sdk/tracking/FirebaseRemoteConfig.h"
 
+#include "engine/core/FieldJson.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -154,7 +156,9 @@ void FirebaseRemoteConfig::GetRemoteConfigData() {
 
 void FirebaseRemoteConfig::ConfigJsonReceiver(const std::string& json) {
     if (!json.empty()) {
-        nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(json, nullptr, false);
+        nlohmann::ordered_json parsed = engine::JsonNestingExceeds(json)
+                                            ? nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded)
+                                            : nlohmann::ordered_json::parse(json, nullptr, false);
         if (parsed.is_discarded() || !parsed.is_object()) {
             engine::Log::Error(std::string(kClass) + "ConfigJsonReceiver :: the configuration is not a JSON object");
             FetchFailed();

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FieldJson.h"
 #include "engine/core/Log.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Content.h"
@@ -256,6 +257,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour: unknown key"},
         BadScene{"LayerOutOfRange", R"({"objects": [{"name": "A", "layer": 40}]})", "layer: expected a layer"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneFiles, AFileNestedThousandsOfLevelsDeepIsRefusedNotACrash) {
+    std::string deep = R"({"objects": [{"name": "A", "components": [{"type": "Probe", "label": )" +
+                       std::string(20000, '[') + std::string(20000, ']') + "}]}]}";
+    std::string error;
+    EXPECT_FALSE(Load(deep, error));
+    EXPECT_NE(error.find("nested deeper than 128 levels"), std::string::npos) << error;
+    EXPECT_FALSE(JsonNestingExceeds(R"({"text": "[[[[[[[[[[[[[[[["})", 3)) << "brackets inside strings do not count";
+}
 
 TEST_F(SceneFiles, InvalidAssetIsReportedWithItsFileAndNotCached) {
     Write("assets/empty.json", R"({"type": "LevelData", "fields": {"title": "x"}})");

@@ -1,5 +1,5 @@
 # The two commands of the README, and a few helpers.
-.PHONY: run test bench lint build asan
+.PHONY: run test bench lint build asan fuzz crash-consistency soak
 
 JOBS ?= $(shell nproc)
 
@@ -20,8 +20,24 @@ asan:
 	cmake --build --preset asan -j $(JOBS)
 	JOBS=$(JOBS) ./scripts/test asan
 
+# Every benchmark; the table of figures against their targets goes into bench/README.md.
 bench: build
-	./scripts/bench
+	./scripts/bench-table
+
+# libFuzzer targets built with clang (build/fuzz), FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 60
+fuzz:
+	./scripts/setup
+	JOBS=$(JOBS) ./scripts/fuzz --seconds $(FUZZ_SECONDS)
+
+# SIGKILL at random moments of a bot run, checking what the store and the scene keep.
+KILLS ?= 50
+crash-consistency: build
+	./scripts/crash-consistency --kills $(KILLS)
+
+# 8 hours of game time with offers and ads on: memory, log errors and frame cost.
+soak: build
+	./scripts/soak
 
 lint: build
 	cmake --build --preset default --target lint

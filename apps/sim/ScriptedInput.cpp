@@ -44,16 +44,21 @@ std::optional<ScriptedInput> ScriptedInput::Load(const std::string& file, std::s
     }
     std::stringstream text;
     text << in.rdbuf();
-    if (engine::JsonNestingExceeds(text.str())) {
-        error = file + ": nested deeper than 128 levels";
+    return FromText(text.str(), file, error);
+}
+
+std::optional<ScriptedInput> ScriptedInput::FromText(std::string_view text, const std::string& where,
+                                                     std::string& error) {
+    if (engine::JsonNestingExceeds(text)) {
+        error = where + ": nested deeper than 128 levels";
         return std::nullopt;
     }
-    nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded()) {
-        error = file + ": not valid JSON";
+        error = where + ": not valid JSON";
         return std::nullopt;
     }
-    return Parse(json, file, error);
+    return Parse(json, where, error);
 }
 
 std::optional<ScriptedInput> ScriptedInput::Parse(const nlohmann::json& json, const std::string& where,

@@ -63,7 +63,8 @@ bool SimRunner::Start(std::string& error) {
         stateLog_ = std::make_unique<StateLog>();
         if (!stateLog_->Open(options_.stateLog, *store_, error)) return false;
         // Added before the host's systems, so it runs just before the store's commit.
-        e.AddSystem(engine::Phase::FrameEnd, "state log", [this] { stateLog_->BeforeCommit(frames_ + 1); });
+        e.AddSystem(engine::Phase::FrameStart, "state log", [this] { stateLog_->FrameStart(frames_ + 1); });
+        e.AddSystem(engine::Phase::FrameEnd, "state log", [this] { stateLog_->BeforeCommit(); });
     }
     engine::PlatformSettings platform;
     platform.userDataFolder = options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
@@ -110,7 +111,7 @@ void SimRunner::Step() {
     engine::Engine::Get().Tick(options_.dt);
     wall_ += std::chrono::steady_clock::now() - begin;
     ++frames_;
-    if (stateLog_) stateLog_->AfterCommit(frames_);
+    if (stateLog_) stateLog_->AfterCommit();
     if (report_) report_->Tick();
 }
 

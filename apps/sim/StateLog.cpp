@@ -14,10 +14,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/prefs/IPreferenceStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "establishment/TileController.h"
 #include "establishment/Upgradable.h"
+#include "establishment/Worker.h"
 #include "player/PlayerController.h"
 
 namespace sim {
@@ -52,6 +52,15 @@ struct Fingerprint {
     void Add(std::int64_t number) { Bytes(&number, sizeof number); }
 };
 
+// A performer's level is its own count; other objects count upgrade levels.
+std::int32_t LevelOf(const game::Upgradable& u) {
+    if (u.Type().IsA(game::Worker::StaticType())) return static_cast<const game::Worker&>(u).workerLevel;
+    return u.upgradeLevel;
+}
+
+// A VIP loses its header when bought (now or in an earlier scene); one not yet offered keeps it.
+bool IsBought(const game::AIController& c) { return !c.VipHeaderImage; }
+
 }  // namespace
 
 StateLog::~StateLog() {
@@ -61,16 +70,26 @@ StateLog::~StateLog() {
 
 void StateLog::WatchedStore::Set(std::string_view key, engine::PreferenceValue value) {
     written = true;
+    contents.insert_or_assign(std::string(key), value);
     real->Set(key, std::move(value));
 }
 
 void StateLog::WatchedStore::DeleteKey(std::string_view key) {
     written = true;
+    if (auto it = contents.find(key); it != contents.end()) contents.erase(it);
     real->DeleteKey(key);
+}
+
+bool StateLog::WatchedStore::Save() {
+    log->LogState(true);
+    bool saved = real->Save();
+    log->AfterCommit();
+    return saved;
 }
 
 void StateLog::WatchedStore::DeleteAll() {
     written = true;
+    contents.clear();
     real->DeleteAll();
 }
 
@@ -80,14 +99,16 @@ bool StateLog::Open(const std::string& path, engine::IPreferenceStore& store, st
         error = "cannot write the state log " + path + ": " + std::strerror(errno);
         return false;
     }
+    store_.log = this;
     store_.real = &store;
+    for (engine::PreferenceEntry& e : store.Entries()) store_.contents.emplace(std::move(e.key), std::move(e.value));
     engine::PlayerPrefs::SetStore(&store_);
     return true;
 }
 
-std::string StateLog::PrefsText(const engine::IPreferenceStore& store) {
+std::string StateLog::PrefsText(const std::vector<engine::PreferenceEntry>& entries) {
     std::string text;
-    for (const engine::PreferenceEntry& e : store.Entries()) {
+    for (const engine::PreferenceEntry& e : entries) {
         AppendEscaped(text, e.key);
         text += '\t';
         text += engine::PreferenceTypeName(e.Type());
@@ -99,13 +120,10 @@ std::string StateLog::PrefsText(const engine::IPreferenceStore& store) {
 }
 
 std::string StateLog::Hash(std::string_view text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
+    Fingerprint f;
+    f.Bytes(text.data(), text.size());
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(f.value));
     return hex;
 }
 
@@ -119,68 +137,112 @@ nlohmann::json StateLog::GameState() {
     }
     json levels = json::object();
     for (game::Upgradable* u : e.FindObjectsOfType<game::Upgradable>(true))
-        if (!u->identifier.empty()) levels[u->identifier] = u->upgradeLevel;
+        if (!u->identifier.empty()) levels[u->identifier] = LevelOf(*u);
     state["levels"] = std::move(levels);
     json tiles = json::array();
     for (game::TileController* t : e.FindObjectsOfType<game::TileController>()) tiles.push_back(t->gameObject().Path());
     state["tiles"] = std::move(tiles);
     json vips = json::object();
     for (game::AIController* c : e.FindObjectsOfType<game::AIController>(true))
-        if (c->vipEarning > 0 && !c->AIActorId.empty()) vips[c->AIActorId] = !c->unAcquiredVipActor;
+        if (c->vipEarning > 0 && !c->AIActorId.empty()) vips[c->AIActorId] = IsBought(*c);
     state["vips"] = std::move(vips);
     return state;
 }
 
-void StateLog::BeforeCommit(std::uint64_t frame) {
-    if (fd_ < 0) return;
-    if (store_.written) {
-        prefsHash_ = Hash(PrefsText(store_));
-        store_.written = false;
+StateLog::Kind StateLog::KindOf(const engine::ComponentType& type) const {
+    auto [it, added] = kinds_.try_emplace(&type, Kind::Other);
+    if (added) {
+        if (type.IsA(game::Upgradable::StaticType())) it->second = Kind::Upgradable;
+        else if (type.IsA(game::AIController::StaticType())) it->second = Kind::Customer;
+        else if (type.IsA(game::TileController::StaticType())) it->second = Kind::Tile;
     }
-    // One pass over the objects into a fingerprint, without allocating; the JSON is only built
-    // when the fingerprint changed.
-    Fingerprint key;
-    key.Add(prefsHash_);
-    engine::Engine& e = engine::Engine::Get();
+    return it->second;
+}
+
+// The groups of GameState() in one pass over the objects, without allocating; each class is
+// sorted into its kind once.
+StateLog::Groups StateLog::Fingerprints() const {
+    Fingerprint cash, levels, tiles, vips;
     if (game::PlayerController* player = game::PlayerController::Instance.get()) {
-        key.Add(player->Money());
-        key.Add(player->Revenue());
+        cash.Add(player->Money());
+        cash.Add(player->Revenue());
     }
-    // The engine's own type test: a few pointer compares, where dynamic_cast compares names.
-    const engine::ComponentType& upgradable = game::Upgradable::StaticType();
-    const engine::ComponentType& customer = game::AIController::StaticType();
-    const engine::ComponentType& tile = game::TileController::StaticType();
-    for (const auto& o : e.Objects())
+    for (const auto& o : engine::Engine::Get().Objects())
         for (const auto& c : o->components()) {
-            const engine::ComponentType& type = c->Type();
-            if (type.IsA(upgradable)) {
-                const auto& u = static_cast<const game::Upgradable&>(*c);
-                key.Add(u.identifier);
-                key.Add(u.upgradeLevel);
-            } else if (type.IsA(customer)) {
-                const auto& a = static_cast<const game::AIController&>(*c);
-                if (a.vipEarning > 0) {
-                    key.Add(a.AIActorId);
-                    key.Add(a.unAcquiredVipActor ? 0 : 1);
+            switch (KindOf(c->Type())) {
+                case Kind::Upgradable: {
+                    const auto& u = static_cast<const game::Upgradable&>(*c);
+                    levels.Add(u.identifier);
+                    levels.Add(LevelOf(u));
+                    break;
                 }
-            } else if (type.IsA(tile) && o->activeInHierarchy()) {
-                key.Add(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(o.get())));
+                case Kind::Customer: {
+                    const auto& a = static_cast<const game::AIController&>(*c);
+                    if (a.vipEarning > 0) {
+                        vips.Add(a.AIActorId);
+                        vips.Add(IsBought(a) ? 1 : 0);
+                    }
+                    break;
+                }
+                case Kind::Tile:
+                    if (o->activeInHierarchy())
+                        tiles.Add(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(o.get())));
+                    break;
+                case Kind::Other: break;
             }
         }
-    if (written_ && key.value == lastKey_) return;
-    lastKey_ = key.value;
-    written_ = true;
-    nlohmann::json line = {{"frame", frame}, {"time", engine::Time::time()}};
-    line.update(GameState());
-    line["prefs"] = prefsHash_;
+    return {cash.value, levels.value, tiles.value, vips.value};
+}
+
+void StateLog::FrameStart(std::uint64_t frame) {
+    frame_ = frame;
+    playerAtStart_ = game::PlayerController::Instance.get();
+}
+
+void StateLog::BeforeCommit() {
+    LogState(false);
+}
+
+void StateLog::LogState(bool save) {
+    if (fd_ < 0) return;
+    // The scene was loaded at the end of this frame: a new avatar that has not started yet.
+    const bool loading = game::PlayerController::Instance.get() != playerAtStart_;
+    if (store_.written) {
+        std::vector<engine::PreferenceEntry> entries;
+        entries.reserve(store_.contents.size());
+        for (const auto& [key, value] : store_.contents) entries.push_back({key, value});
+        prefsHash_ = Hash(PrefsText(entries));
+        store_.written = false;
+    }
+    const Groups now = Fingerprints();
+    const bool first = !wroteAny_;
+    const bool cash = first || now.cash != last_.cash, levels = first || now.levels != last_.levels,
+               tiles = first || now.tiles != last_.tiles, vips = first || now.vips != last_.vips;
+    if (!cash && !levels && !tiles && !vips && prefsHash_ == lastPrefs_) return;
+    nlohmann::json line = {{"frame", frame_}, {"time", engine::Time::time()}, {"prefs", prefsHash_}};
+    if (loading) line["loading"] = true;
+    if (save) line["save"] = true;
+    if (cash || levels || tiles || vips) {
+        nlohmann::json state = GameState();
+        if (cash) {
+            line["money"] = state["money"];
+            line["income"] = state["income"];
+        }
+        if (levels) line["levels"] = state["levels"];
+        if (tiles) line["tiles"] = state["tiles"];
+        if (vips) line["vips"] = state["vips"];
+    }
+    last_ = now;
+    lastPrefs_ = prefsHash_;
+    wroteAny_ = true;
     WriteLine(line.dump() + "\n");
     pending_ = true;
 }
 
-void StateLog::AfterCommit(std::uint64_t frame) {
+void StateLog::AfterCommit() {
     if (fd_ < 0 || !pending_) return;
     pending_ = false;
-    WriteLine("{\"frame\":" + std::to_string(frame) + ",\"committed\":true}\n");
+    WriteLine("{\"frame\":" + std::to_string(frame_) + ",\"committed\":true}\n");
 }
 
 void StateLog::WriteLine(const std::string& line) {

@@ -68,7 +68,7 @@ engine::Routine EmojiController::Show() {
         r->SetSprite(Emojis[static_cast<std::size_t>(RandomEmojiIndex(static_cast<int>(Emojis.size())))]);
         r->SetEnabled(true);
         Bubble(*r, origin);
-        co_await engine::WaitSeconds(kBubbleTime);
+        co_await engine::WaitSeconds{kBubbleTime};
     }
     if (engine::GameObject* c = copy.get()) engine::Destroy(c);
 }

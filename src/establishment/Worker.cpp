@@ -177,8 +177,12 @@ void Worker::ExternalUpgrade() {
     if (!IsTopLevel()) ++workerLevel;
     // The stage's payment moved the avatar's focus here, also while restoring.
     HoldPlayer(true);
+    // The income follows the level reached. This worker's own price is not refreshed by a
+    // stage's payments, and a restore replays them in another order than they were made, so
+    // income taken from it depended on when the game had last been started.
+    const std::int32_t reachedPrice = workerData->Levels[static_cast<std::size_t>(workerLevel)].LevelPrice;
     if (PlayerController* player = PlayerController::Instance.get())
-        player->SetRevenue(player->Revenue() + WorkerRevenueIncrease(price));
+        player->SetRevenue(player->Revenue() + WorkerRevenueIncrease(reachedPrice));
     ShowBody();
     OfferFreeLevel();
     dontShowPopupPanel = false;

@@ -177,7 +177,7 @@ engine::Routine GameManager::InstantiateCollectable(int _amount, Vec3 _position,
         } else {
             Log::Error("GameManager.InstantiateCollectable: '" + prefab->name() + "' has no Collectable");
         }
-        co_await engine::WaitSeconds(kCollectableSpawnInterval);
+        co_await engine::WaitSeconds{kCollectableSpawnInterval};
     }
 }
 

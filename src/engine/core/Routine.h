@@ -2,8 +2,8 @@
 // Staged routines: C++20 coroutines owned by a component.
 //
 //     Routine Flash() {
-//         co_await WaitSeconds(0.5f);       // game clock (stops while timeScale is 0)
-//         co_await WaitRealtime(1.0f);      // real clock
+//         co_await WaitSeconds{0.5f};       // game clock (stops while timeScale is 0)
+//         co_await WaitRealtime{1.0f};      // real clock
 //         co_await NextFrame();
 //         co_await EndOfFrame();
 //         co_await WaitUntil([&] { return ready; });

@@ -4,7 +4,7 @@
 // Entries due on the game clock and on the real clock are kept in two queues ordered by
 // (due time, order of scheduling). The routine phase runs every entry due at the frame's
 // clock readings that was scheduled before the phase began; anything scheduled while it runs
-// (a WaitSeconds(0), an Invoke with no delay) waits for the next frame.
+// (a WaitSeconds{0}, an Invoke with no delay) waits for the next frame.
 #include <coroutine>
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -82,7 +83,8 @@ std::string Text(plist_t node) {
             return out;
         }
         case PLIST_ARRAY:
-        case PLIST_DICT: return ToJson(node).dump();
+        // Nested text need not be UTF-8: such bytes print as U+FFFD rather than failing the read.
+        case PLIST_DICT: return ToJson(node).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         default: return {};
     }
 }
@@ -124,6 +126,18 @@ nlohmann::ordered_json ToJson(plist_t node) {
     }
 }
 
+// Whether any key or string holds a NUL byte. The XML writer copies text by its stored length,
+// so a NUL shows up in the written document (nothing else writes one there).
+bool HoldsNul(plist_t root) {
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    if (xml == nullptr) return true;
+    const bool found = std::memchr(xml, '\0', length) != nullptr;
+    std::free(xml);
+    return found;
+}
+
 }  // namespace
 
 std::optional<PropertyList::Values> PropertyList::ReadDictionary(std::string_view bytes, std::string& error) {
@@ -140,6 +154,12 @@ std::optional<PropertyList::Values> PropertyList::ReadDictionary(std::string_vie
     if (plist_get_node_type(root) != PLIST_DICT) {
         plist_free(root);
         error = "the property list's root is not a dictionary";
+        return std::nullopt;
+    }
+    if (HoldsNul(root)) {
+        // libplist asserts (ends the process) when it hands out a key or string with a NUL in it.
+        plist_free(root);
+        error = "the property list has a key or string with a NUL character in it";
         return std::nullopt;
     }
     Values values;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FieldJson.h"
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
 #include "engine/native/NativeAnswer.h"
@@ -39,6 +40,10 @@ void Answer(double latency, std::string method, std::string argument) {
 }  // namespace
 
 bool SimulatedRemoteConfig::ParseValues(const std::string& text, Values& out, std::string& error) {
+    if (JsonNestingExceeds(text)) {
+        error = "the configuration is nested deeper than 128 levels";
+        return false;
+    }
     Json json = Json::parse(text, nullptr, false);
     if (json.is_discarded()) {
         error = "the configuration is not JSON";

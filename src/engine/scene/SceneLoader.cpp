@@ -293,7 +293,8 @@ bool ParseJson(const std::string& text, const std::string& where, json& out, std
     try {
         out = json::parse(text);
         return true;
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors and numbers too large for a double (1E400) alike.
         error = where + ": not valid JSON (" + e.what() + ")";
         return false;
     }

@@ -22,12 +22,12 @@ struct Mark {
 Mark Now() { return {Time::time(), Time::frameCount()}; }
 
 Routine WaitGame(float seconds, std::vector<Mark>* marks) {
-    co_await engine::WaitSeconds(seconds);
+    co_await engine::WaitSeconds{seconds};
     marks->push_back(Now());
 }
 
 Routine WaitReal(float seconds, std::vector<Mark>* marks) {
-    co_await engine::WaitRealtime(seconds);
+    co_await engine::WaitRealtime{seconds};
     marks->push_back(Now());
 }
 

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 engine::Routine SayAfter(float seconds, std::string what) {
-    co_await engine::WaitSeconds(seconds);
+    co_await engine::WaitSeconds{seconds};
     Calls().push_back(what);
 }
 

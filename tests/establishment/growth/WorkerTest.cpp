@@ -145,6 +145,40 @@ TEST_F(WorkerTest, AFreeUpgradePaysTheStageWhichRaisesItsWorkerWithoutAnOfferAnd
     EXPECT_EQ(ui->currentWorkerOnPopup.get(), w);
 }
 
+// Each level a stage raises its worker to adds the worker's share of that level's price, so the
+// income does not depend on when the game was restarted between the stage's levels.
+TEST_F(WorkerTest, AStageRaisedWorkersIncomeFollowsItsLevelsAcrossRestarts) {
+    auto build = [&] {
+        game::Upgradable* stage = Furniture("parlour_side_stage", {500, 800});
+        Worker* w = MakeWorker("parlour_stage_singer", WorkerAsset({{0, false}, {1200, false}, {3000, false}}), nullptr,
+                               stage);
+        stage->upgradeDatas[0].workerToUpgrade.emplace_back(w);
+        stage->upgradeDatas[1].workerToUpgrade.emplace_back(w);
+    };
+    auto payStage = [&] {
+        for (auto* u : engine::Engine::Get().FindObjectsOfType<game::Upgradable>())
+            if (u->identifier == "parlour_side_stage") PayLevel(*u);
+    };
+    Managers();
+    build();
+    Begin();
+    player->SetMoney(5000);
+    payStage();
+    Rebuild(build);  // the player comes back between the stage's two levels
+    Frames(2);
+    player->SetMoney(5000);
+    payStage();
+    ASSERT_EQ(engine::Engine::Get().FindObjectOfType<Worker>()->workerLevel, 2);
+    // The stage's shares (price / 3) and the worker's (1200 / 4, then 3000 / 8).
+    const std::int32_t expected = 120 + 500 / 3 + 1200 / 4 + 800 / 3 + 3000 / 8;
+    EXPECT_EQ(player->Revenue(), expected);
+
+    Rebuild(build);
+    Frames(2);
+    EXPECT_EQ(engine::Engine::Get().FindObjectOfType<Worker>()->workerLevel, 2);
+    EXPECT_EQ(player->Revenue(), expected) << "a restart restores the income the player had";
+}
+
 TEST_F(WorkerTest, AFreeUpgradeOfAWorkerPaidDirectlyPaysItsOwnNextLevel) {
     Managers();
     Worker* w = MakeWorker("parlour_crooner", WorkerAsset({{0, false}, {250, true}, {700, true}}));

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Autoplayer.h"
+#include "OfferPolicy.h"
 #include "HostSetup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Templates.h"
+#include "establishment/LevelProgress.h"
 #include "establishment/Upgradable.h"
 #include "game/GameManager.h"
 #include "services/sdk/SimulatedSdk.h"
@@ -52,6 +54,12 @@ bool Setup() {
     return true;
 }
 
+// What of the level in play is still to buy (-1 before its layout is there).
+int Incomplete() {
+    for (auto* layout : engine::Engine::Get().FindObjectsOfType<game::LevelProgress>()) return layout->CountIncomplete();
+    return -1;
+}
+
 // The store after the autoplayer has bought out the first level.
 engine::MemoryPreferenceStore& FullyPaid() {
     static engine::MemoryPreferenceStore store;
@@ -62,18 +70,16 @@ engine::MemoryPreferenceStore& FullyPaid() {
     StartEngine(store);
     LoadLevel();
     sim::Autoplayer bot;
-    for (int i = 0; i < 60 * 180; ++i) {
-        bot.BeforeFrame(engine::Time::unscaledTime() + kFrame);
+    sim::OfferPolicy offers(sim::OfferPolicy::Mode::Decline);  // as the runner's bot answers them
+    // Until the level is bought out, before the bot presses "Next level" (or half an hour of
+    // game time; the benchmark then reports what is left).
+    for (int i = 0; i < 60 * 1800 && Incomplete() != 0; ++i) {
+        const double now = engine::Time::unscaledTime() + kFrame;
+        offers.BeforeFrame(now);
+        bot.BeforeFrame(now, &offers);
         engine::Engine::Get().Tick(kFrame);
     }
     return store;
-}
-
-int UnpaidObjects() {
-    int unpaid = 0;
-    for (auto* u : engine::Engine::Get().FindObjectsOfType<game::Upgradable>())
-        if (u->upgradeLevel < static_cast<int>(u->upgradeDatas.size())) ++unpaid;
-    return unpaid;
 }
 
 // Load to the first playable frame, with the level's templates and assets already read (a
@@ -97,7 +103,10 @@ void SceneStartFullyPaid(benchmark::State& state, bool cold) {
         benchmark::DoNotOptimize(Playable());
     }
     if (!Playable()) state.SkipWithError("the level did not become playable");
-    if (UnpaidObjects() != 0) state.SkipWithError("the replay left objects unpaid");
+    // The tiles restore over the next frames (timed by the establishment suite); they must all
+    // come back bought.
+    for (int i = 0; i < 600 && Incomplete() != 0; ++i) engine::Engine::Get().Tick(kFrame);
+    if (Incomplete() != 0) state.SkipWithError("the restored level is not bought out");
     state.counters["upgradables"] =
         static_cast<double>(engine::Engine::Get().FindObjectsOfType<game::Upgradable>().size());
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HostSetup.h"
 #include "customers/AIController.h"
 #include "customers/AIPoints.h"
 #include "customers/AISpawner.h"
@@ -63,7 +64,7 @@ protected:
         sdk::GKSDK::ResetClassState();
         sdk::FirebaseRemoteConfig::ResetClassState();
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
-        RegisterTypes();
+        host::RegisterAllTypes();
         engine::Templates::Clear();
         engine::Random::Seed(11);
         ResetClassState();
@@ -81,19 +82,6 @@ protected:
         engine::PlayerPrefs::SetStore(nullptr);
     }
 
-    static void RegisterTypes() {
-        engine::TypeRegistry::RegisterAll<engine::Transform>();
-        engine::RegisterPhysicsTypes();
-        engine::RegisterNavTypes();
-        engine::RegisterRenderTypes();
-        engine::RegisterUiTypes();
-        engine::RegisterAnimTypes();
-        game::RegisterGameTypes();
-        game::RegisterMoneyTypes();
-        game::RegisterEstablishmentTypes();
-        game::RegisterGrowthTypes();
-        game::RegisterCustomerTypes();
-    }
     static void ResetClassState() {
         game::AISpawner::Points.clear();
         game::AISpawner::currentUnAcquiredVipAIController = nullptr;

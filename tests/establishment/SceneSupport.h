@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "HostSetup.h"
 #include "EstablishmentTestSupport.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Transform.h"
@@ -36,21 +37,6 @@ namespace game::testing {
 
 constexpr engine::Vec3 kAway{30, 0, 30};
 
-inline void RegisterContentTypes() {
-    engine::TypeRegistry::RegisterAll<engine::Transform>();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterNavTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
-    engine::RegisterAnimTypes();
-    RegisterGameTypes();
-    RegisterMoneyTypes();
-    RegisterEstablishmentTypes();
-    RegisterGrowthTypes();
-    RegisterSpawnerTypes();
-    RegisterCustomerTypes();
-}
-
 class PlayerScene : public EngineTest {
 protected:
     void SetUp() override {
@@ -58,7 +44,7 @@ protected:
         engine::Platform::Install();
         InstallAnalytics();
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
-        RegisterContentTypes();
+        host::RegisterAllTypes();
         UIManager::isPopupActive = false;
         UIManager::isPopupClosed = false;
     }

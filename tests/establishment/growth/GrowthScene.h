@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "HostSetup.h"
 #include "customers/CustomerTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -85,7 +86,7 @@ protected:
         settings.appendEvents = true;
         engine::InstallNativePlugins(settings);
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
-        RegisterTypes();
+        host::RegisterAllTypes();
         engine::Random::Seed(11);
         ResetClassWide();
         game::TileUpgrade::unlockedTileCount = 0;
@@ -98,20 +99,6 @@ protected:
         ResetClassWide();
     }
 
-    static void RegisterTypes() {
-        engine::TypeRegistry::RegisterAll<engine::Transform>();
-        engine::RegisterPhysicsTypes();
-        engine::RegisterNavTypes();
-        engine::RegisterRenderTypes();
-        engine::RegisterUiTypes();
-        engine::RegisterAnimTypes();
-        game::RegisterGameTypes();
-        game::RegisterMoneyTypes();
-        game::RegisterEstablishmentTypes();
-        game::RegisterGrowthTypes();
-        game::RegisterSpawnerTypes();
-        game::RegisterCustomerTypes();
-    }
 
     // What a process keeps across scene loads goes on; what a fresh run starts with is reset.
     static void ResetClassWide() {

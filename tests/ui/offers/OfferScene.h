@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "HostSetup.h"
 #include "customers/AISpawner.h"
 #include "customers/CustomerTypes.h"
 #include "engine/anim/Animator.h"
@@ -73,7 +74,7 @@ protected:
         sdk::GKSDK::ResetClassState();
         sdk::FirebaseRemoteConfig::ResetClassState();
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
-        RegisterTypes();
+        host::RegisterAllTypes();
         engine::Templates::Clear();
         engine::Random::Seed(3);
         ResetClassState();
@@ -91,18 +92,6 @@ protected:
         engine::PlayerPrefs::SetStore(nullptr);
     }
 
-    static void RegisterTypes() {
-        engine::TypeRegistry::RegisterAll<engine::Transform>();
-        engine::RegisterPhysicsTypes();
-        engine::RegisterNavTypes();
-        engine::RegisterRenderTypes();
-        engine::RegisterUiTypes();
-        engine::RegisterAnimTypes();
-        game::RegisterGameTypes();
-        game::RegisterMoneyTypes();
-        game::RegisterEstablishmentTypes();
-        game::RegisterCustomerTypes();
-    }
     static void ResetClassState() {
         game::UIManager::isPopupActive = false;
         game::UIManager::isPopupClosed = false;

@@ -6,15 +6,16 @@ function(mansion_warnings target)
   endif()
 endfunction()
 
-# A GoogleTest executable for one module: mansion_test(name SOURCES ... LIBS ...)
+# A GoogleTest executable for one module: mansion_test(name SOURCES ... LIBS ... [PROPERTIES ...]),
+# the properties given to each of its tests.
 function(mansion_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE MANSION_TEST_CONTENT_DIR="${MANSION_SOURCE_CONTENT_DIR}"
                                              MANSION_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   mansion_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
 
 # A Google Benchmark executable: mansion_bench(name SOURCES ... LIBS ...)

@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -26,6 +27,13 @@
 #include "player/TouchTracker.h"
 
 namespace host {
+
+void ResetGame(std::uint64_t seed) {
+    engine::Engine::Get().Reset();
+    sdk::ResetSdkClassState();
+    engine::Random::Seed(seed);
+    engine::Application::gravity = engine::Application::kDefaultGravity;
+}
 
 void RegisterAllTypes() {
     engine::TypeRegistry::RegisterAll<engine::Transform, CameraController>();

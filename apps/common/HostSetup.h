@@ -1,6 +1,7 @@
 #pragma once
 // What both hosts do before the first frame: find the content, register every component class
 // a scene may name, open the preference store, install the engine's modules into the frame.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@ class SqlitePreferenceStore;
 }
 
 namespace host {
+
+// A fresh start: the engine emptied, the publisher layer's class-wide state cleared, the random
+// generator seeded and the gravity back to its default (each scene start doubles it).
+void ResetGame(std::uint64_t seed);
 
 // Every component class of the engine modules and the game.
 void RegisterAllTypes();

@@ -151,10 +151,7 @@ bool DesktopApp::Start(std::string& error) {
     }
 
     engine::Engine& e = engine::Engine::Get();
-    e.Reset();
-    sdk::ResetSdkClassState();
-    engine::Random::Seed(options_.seed);
-    engine::Application::gravity = engine::Application::kDefaultGravity;
+    host::ResetGame(options_.seed);
     store_ = host::OpenPreferences(options_.prefsPath, error);
     if (!store_) return false;
     host::RegisterAllTypes();

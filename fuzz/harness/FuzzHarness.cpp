@@ -100,10 +100,7 @@ void ResetEngine() {
     }();
     (void)quiet;
     engine::Content::SetRoot(ContentCopy());
-    engine::Engine::Get().Reset();
-    sdk::ResetSdkClassState();
-    engine::Random::Seed(1);
-    engine::Application::gravity = engine::Application::kDefaultGravity;
+    host::ResetGame(1);
     engine::PlayerPrefs::SetStore(nullptr);
     store = std::make_unique<engine::MemoryPreferenceStore>();
     engine::PlayerPrefs::SetStore(store.get());

@@ -1,5 +1,6 @@
 // The desktop game in a real window (run under xvfb-run; skipped when no display opens).
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stb_image.h>
 #include <sys/wait.h>
 
@@ -60,7 +61,8 @@ bool DisplayOpens() {
 fs::path TestDir() {
     fs::path dir =
         fs::temp_directory_path() /
-        ("mansion-desktop-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("mansion-desktop-" + std::to_string(::getpid()) + "-" +
+         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

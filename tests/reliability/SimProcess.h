@@ -1,6 +1,7 @@
 #pragma once
 // Runs of mansion-sim in their own processes, each in a fresh folder, as a user starts them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -35,7 +36,7 @@ protected:
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        dir_ = fs::temp_directory_path() / ("mansion-reliability-" + name);
+        dir_ = fs::temp_directory_path() / ("mansion-reliability-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

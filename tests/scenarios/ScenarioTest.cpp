@@ -1,6 +1,7 @@
 // Whole runs of mansion-sim on small scenes: scripted input, the autoplayer, the replay of a
 // level after a restart, and the events that leave the program.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -19,7 +20,7 @@ class Scenario : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("mansion-scenario-" +
+               ("mansion-scenario-" + std::to_string(::getpid()) + "-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);

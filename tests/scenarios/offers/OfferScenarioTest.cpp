@@ -4,6 +4,7 @@
 // no-connection popup or nothing. What left the program is read from the analytics lines, the
 // runner's log and the scene dump at the end.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -31,7 +32,8 @@ class OfferScenario : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("mansion-offers-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("mansion-offers-" + std::to_string(::getpid()) + "-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

@@ -24,11 +24,12 @@ asan:
 bench: build
 	./scripts/bench-table
 
-# libFuzzer targets built with clang (build/fuzz), FUZZ_SECONDS each.
+# libFuzzer targets built with clang (build/fuzz), FUZZ_SECONDS each; FUZZ_ARGS=--quick for
+# the unoptimised build CI uses.
 FUZZ_SECONDS ?= 60
 fuzz:
 	./scripts/setup
-	JOBS=$(JOBS) ./scripts/fuzz --seconds $(FUZZ_SECONDS)
+	JOBS=$(JOBS) ./scripts/fuzz --seconds $(FUZZ_SECONDS) $(FUZZ_ARGS)
 
 # SIGKILL at random moments of a bot run, checking what the store and the scene keep.
 KILLS ?= 50

@@ -16,6 +16,7 @@
 #include "establishment/TileUpgrade.h"
 #include "establishment/Worker.h"
 #include "establishment/Upgradable.h"
+#include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "money/Collectable.h"
 #include "OfferPolicy.h"
@@ -71,6 +72,14 @@ bool HasPayingTrigger(const engine::GameObject& o) {
 
 }  // namespace
 
+bool Autoplayer::NextLeadsToANewLevel() {
+    const game::GameManager* manager = game::GameManager::Instance.get();
+    const game::DataManager* data = game::DataManager::Instance.get();
+    if (manager == nullptr || data == nullptr) return true;
+    // Past the last layout the levels wrap around to ones already bought out.
+    return data->Level() + 1 < static_cast<std::int32_t>(manager->levels.size());
+}
+
 void Autoplayer::Stick(Vec2 value) {
     stick_ = value;
     engine::Platform::simulatedJoystick().Set(value);
@@ -83,13 +92,15 @@ void Autoplayer::BeforeFrame(double now, const OfferPolicy* offers) {
         progressTime_ = now;
         return;
     }
-    // A finished level offers "Next level": press it as a player would.
-    for (engine::Button* b : engine::Engine::Get().FindObjectsOfType<engine::Button>())
-        if (b->isActiveAndEnabled() && b->gameObject().Path().find("/NextLevel") != std::string::npos) {
-            Stick({});
-            if (b->Click()) ++stats_.levelsFinished;
-            return;
-        }
+    // A finished level offers "Next level": press it as a player would, while it leads to a
+    // level not played yet.
+    if (NextLeadsToANewLevel())
+        for (engine::Button* b : engine::Engine::Get().FindObjectsOfType<engine::Button>())
+            if (b->isActiveAndEnabled() && b->gameObject().Path().find("/NextLevel") != std::string::npos) {
+                Stick({});
+                if (b->Click()) ++stats_.levelsFinished;
+                return;
+            }
     Steer(now);
     if (offers != nullptr) Stick(offers->Steer(stick_));
 }

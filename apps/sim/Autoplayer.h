@@ -8,6 +8,10 @@
 // until the avatar has left). Cash items lying near its way are picked up first.
 //
 // Offers are answered by an OfferPolicy (--offers); while one holds the avatar the bot waits.
+//
+// It presses "Next level" until it has played every layout once. After the last one the levels
+// wrap around to layouts already bought out, so it stays in the finished establishment, picking
+// up what it earns and answering offers, as an idle player would.
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +55,7 @@ private:
         std::int32_t level = 0;                  // the upgradable's level when the bot arrived
     };
 
+    static bool NextLeadsToANewLevel();
     void Steer(double now);
     void Choose(double now);
     bool TargetGone() const;

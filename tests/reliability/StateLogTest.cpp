@@ -59,7 +59,7 @@ TEST_F(StateLogRun, EveryLoggedStateIsCommittedAndTheLastIsWhatTheStoreHolds) {
         }
         awaitingCommit = true;
     }
-    ASSERT_GE(states.size(), 2u) << "a two-minute bot run logs more than its first frame";
+    ASSERT_GE(states.size(), 2u) << "a five-minute bot run logs more than its first frame";
     EXPECT_FALSE(awaitingCommit) << "a finished run leaves its last state uncommitted";
 
     fs::path listed = dir_ / "prefs.txt";

@@ -202,4 +202,32 @@ TEST_F(Scenario, TheBotWalksThroughTheGateAndBuysOutTheFirstLevel) {
         EXPECT_TRUE(player.contains(timer)) << timer;
 }
 
+// The bot plays each layout once: it presses "Next level" while that leads to a layout it has
+// not played, and stays in the last one once it is bought out (the next would wrap around to a
+// finished one).
+TEST_F(Scenario, TheBotMovesOnToTheNextLayoutButStaysInTheLastOneBoughtOut) {
+    auto set = [&](const std::string& key, const std::string& value) {
+        std::string cmd = std::string(MANSION_SIM_BINARY) + " prefs set " + key + " int " + value + " --prefs " +
+                          File("prefs.db") + " >/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    };
+    for (const char* level : {"1", "2"}) {
+        SCOPED_TRACE(std::string("starting at Level ") + level);
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File(std::string("prefs.db") + suffix));
+        set("Level", level);
+        set("Money", "100000000");
+        json dump = RunAndDump("--seconds 400 --bot");
+        EXPECT_EQ(Pref("Level"), "2");
+        if (std::string(level) == "2") {
+            bool offered = false;
+            for (const json& o : dump) {
+                const std::string path = o["path"];
+                if (path.size() >= 10 && path.compare(path.size() - 10, 10, "/NextLevel") == 0)
+                    offered = offered || o["active"].get<bool>();
+            }
+            EXPECT_TRUE(offered) << "the last layout was bought out and offers the next level";
+        }
+    }
+}
+
 }  // namespace

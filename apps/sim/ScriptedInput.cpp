@@ -78,7 +78,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const nlohmann::json& json, co
         }
         for (const auto& [key, value] : e.items())
             if (key != "t" && key != "x" && key != "y" && key != "click") {
-                error = at + ": unknown key \"" + key + "\" (expected t, x, y or click)";
+                error = at;
+                error.append(": unknown key \"").append(key).append("\" (expected t, x, y or click)");
                 return std::nullopt;
             }
         InputEntry entry;

@@ -151,7 +151,7 @@ void Worker::ShowWorkerLevel() {
     ShowBody();
     OfferFreeLevel();
     if (!IsTopLevel()) {
-        price = workerData->Levels[static_cast<std::size_t>(workerLevel + 1)].LevelPrice;
+        price = workerData->Levels[static_cast<std::size_t>(workerLevel) + 1].LevelPrice;
         amountDue = sendAmount = price;
         fee = FeeOf(price);
     }

@@ -1,22 +1,16 @@
 #include "DesktopOptions.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "engine/core/NumberText.h"
 
 namespace desktop {
 namespace {
 
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc{} && ptr == end;
-}
-
 bool ParseSize(const std::string& text, int& width, int& height) {
     auto x = text.find('x');
     if (x == std::string::npos) return false;
-    return ParseNumber(text.substr(0, x), width) && ParseNumber(text.substr(x + 1), height) && width >= 64 &&
+    return engine::ParseWholeNumber(text.substr(0, x), width) && engine::ParseWholeNumber(text.substr(x + 1), height) && width >= 64 &&
            height >= 64 && width <= 16384 && height <= 16384;
 }
 
@@ -58,7 +52,7 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>
         } else if (a == "--seconds") {
             double s = 0;
             if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, s) || !std::isfinite(s) || s <= 0) {
+            if (!engine::ParseWholeNumber(v, s) || !std::isfinite(s) || s <= 0) {
                 error = "--seconds expects a number of seconds > 0, got '" + v + "'";
                 return std::nullopt;
             }
@@ -71,7 +65,7 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>
             }
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.seed)) {
+            if (!engine::ParseWholeNumber(v, o.seed)) {
                 error = "--seed expects a whole number, got '" + v + "'";
                 return std::nullopt;
             }

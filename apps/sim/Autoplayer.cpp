@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/SimulatedJoystick.h"
 #include "establishment/GateController.h"
+#include "establishment/LevelProgress.h"
 #include "engine/ui/Button.h"
 #include "establishment/PurchaseZone.h"
 #include "establishment/TileUpgrade.h"
@@ -94,13 +95,18 @@ void Autoplayer::BeforeFrame(double now, const OfferPolicy* offers) {
     }
     // A finished level offers "Next level": press it as a player would, while it leads to a
     // level not played yet.
-    if (NextLeadsToANewLevel())
-        for (engine::Button* b : engine::Engine::Get().FindObjectsOfType<engine::Button>())
-            if (b->isActiveAndEnabled() && b->gameObject().Path().find("/NextLevel") != std::string::npos) {
-                Stick({});
-                if (b->Click()) ++stats_.levelsFinished;
-                return;
-            }
+    if (NextLeadsToANewLevel()) {
+        // The layout in play, found once per scene; its button shows once it is bought out.
+        if (!layout_) layout_ = engine::Engine::Get().FindObjectOfType<game::LevelProgress>();
+        const game::LevelProgress* layout = layout_.get();
+        engine::GameObject* next = layout != nullptr && layout->levelComplete ? layout->nextLevelButton.get() : nullptr;
+        engine::Button* b = next != nullptr ? next->GetComponentInChildren<engine::Button>() : nullptr;
+        if (b != nullptr && b->isActiveAndEnabled()) {
+            Stick({});
+            if (b->Click()) ++stats_.levelsFinished;
+            return;
+        }
+    }
     Steer(now);
     if (offers != nullptr) Stick(offers->Steer(stick_));
 }

@@ -23,6 +23,10 @@ class Component;
 class GameObject;
 }  // namespace engine
 
+namespace game {
+class LevelProgress;
+}
+
 namespace sim {
 
 class OfferPolicy;
@@ -72,6 +76,7 @@ private:
     engine::Vec3 gateWaypoints_[2];
     Target target_;
     engine::Ref<engine::GameObject> cash_;
+    engine::Ref<game::LevelProgress> layout_;  // the layout in play
     engine::Vec3 stepOutFrom_;
     std::int32_t payingRemaining_ = -1;
     std::vector<engine::Vec3> path_;

@@ -1,19 +1,10 @@
 #include "SimOptions.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "engine/core/NumberText.h"
+
 namespace sim {
-namespace {
-
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc{} && ptr == end;
-}
-
-}  // namespace
 
 std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
     SimOptions o;
@@ -43,7 +34,7 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
         } else if (a == "--seconds") {
             double s = 0;
             if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) {
+            if (!engine::ParseWholeNumber(v, s) || !std::isfinite(s) || s < 0) {
                 error = "--seconds expects a number of seconds >= 0, got '" + v + "'";
                 return std::nullopt;
             }
@@ -51,20 +42,20 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
         } else if (a == "--frames") {
             std::uint64_t f = 0;
             if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, f)) {
+            if (!engine::ParseWholeNumber(v, f)) {
                 error = "--frames expects a whole number, got '" + v + "'";
                 return std::nullopt;
             }
             o.frames = f;
         } else if (a == "--dt") {
             if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.dt) || !std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1) {
+            if (!engine::ParseWholeNumber(v, o.dt) || !std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1) {
                 error = "--dt expects a frame delta in seconds in (0, 1], got '" + v + "'";
                 return std::nullopt;
             }
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.seed)) {
+            if (!engine::ParseWholeNumber(v, o.seed)) {
                 error = "--seed expects a whole number, got '" + v + "'";
                 return std::nullopt;
             }

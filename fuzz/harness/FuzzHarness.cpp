@@ -24,15 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<Target> BuildTargets() {
-    std::vector<Target> all = {SceneTarget(), TemplateTarget(), AssetTarget(), PropertyListTarget(),
-                               RemoteConfigTarget(), SavedPositionTarget(), ScriptedInputTarget()};
-#ifdef MANSION_FUZZ_HAVE_IMPRESSIONS
-    all.push_back(ImpressionQueueTarget());
-#endif
-#ifdef MANSION_FUZZ_HAVE_REVENUE_SERVER
-    all.push_back(RevenueHandlerTarget());
-#endif
-    return all;
+    return {SceneTarget(),         TemplateTarget(),        AssetTarget(),
+            PropertyListTarget(),  RemoteConfigTarget(),    SavedPositionTarget(),
+            ScriptedInputTarget(), ImpressionQueueTarget(), RevenueHandlerTarget()};
 }
 
 void RemoveContentCopy();

@@ -58,15 +58,12 @@ constexpr const char* kGuest = "customers/guest_suit";
 class CustomerScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Engine::Get().Reset();
+        host::ResetGame(11);
         engine::PlayerPrefs::SetStore(&prefs);
         engine::Platform::Install();
-        sdk::GKSDK::ResetClassState();
-        sdk::FirebaseRemoteConfig::ResetClassState();
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
         host::RegisterAllTypes();
         engine::Templates::Clear();
-        engine::Random::Seed(11);
         ResetClassState();
         listener_ = engine::Log::AddListener([this](const engine::LogMessage& m) { log.push_back(m.text); });
     }

@@ -34,7 +34,7 @@ class KeptInputs : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(KeptInputs, ReplayThroughTheirParserWithoutAFault) {
     const fuzz::Target* target = fuzz::FindTarget(GetParam());
-    if (target == nullptr) GTEST_SKIP() << GetParam() << ": its parser is not part of this build";
+    ASSERT_NE(target, nullptr) << "fuzz/corpus/" << GetParam() << "/ belongs to no target";
     target->init();
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(kCorpus / GetParam()))
@@ -81,7 +81,7 @@ class DeepNesting : public ::testing::TestWithParam<DeepCase> {};
 TEST_P(DeepNesting, IsSurvivedByTheReader) {
     const DeepCase& c = GetParam();
     const fuzz::Target* target = fuzz::FindTarget(c.target);
-    if (target == nullptr) GTEST_SKIP() << c.target << ": its parser is not part of this build";
+    ASSERT_NE(target, nullptr) << c.target;
     target->init();
     constexpr std::size_t kDepth = 200000;
     std::string input = c.before + std::string(kDepth, '[') + std::string(kDepth, ']') + c.after;

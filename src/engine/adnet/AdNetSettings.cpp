@@ -1,19 +1,16 @@
 #include "engine/adnet/AdNetSettings.h"
 
-#include <charconv>
 #include <functional>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/NumberText.h"
 
 namespace engine {
 namespace {
 
 using nlohmann::json;
 
-bool ParseDouble(std::string_view text, double& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
-}
 
 bool ValidMediation(std::string_view m) {
     return m.empty() || m == "MP" || m == "IS";
@@ -206,14 +203,14 @@ bool ApplyAdNetFlag(std::string_view flag, std::string_view value, AdNetSettings
         settings.rewarded = *o;
     } else if (flag == "--fill") {
         double d = 0;
-        if (!ParseDouble(value, d) || d < 0 || d > 1) {
+        if (!ParseWholeNumber(value, d) || d < 0 || d > 1) {
             error = f + ": '" + v + "' is not a fill rate between 0 and 1";
             return false;
         }
         settings.fillRate = d;
     } else if (flag == "--ad-latency") {
         double d = 0;
-        if (!ParseDouble(value, d) || d < 0 || d > kSeconds) {
+        if (!ParseWholeNumber(value, d) || d < 0 || d > kSeconds) {
             error = f + ": '" + v + "' is not a number of seconds >= 0";
             return false;
         }

@@ -1,8 +1,9 @@
 #include "engine/ui/RichText.h"
 
 #include <cctype>
-#include <charconv>
 #include <optional>
+
+#include "engine/core/NumberText.h"
 
 namespace engine {
 
@@ -26,8 +27,7 @@ std::string_view Unquote(std::string_view v) {
 
 std::optional<float> ParseNumber(std::string_view v) {
     float out = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-    if (ec != std::errc() || end != v.data() + v.size() || !(out >= 0)) return std::nullopt;
+    if (!ParseWholeNumber(v, out) || !(out >= 0)) return std::nullopt;
     return out;
 }
 

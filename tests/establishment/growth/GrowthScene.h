@@ -71,9 +71,7 @@ struct Event {
 class GrowthScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Engine::Get().Reset();
-        sdk::GKSDK::ResetClassState();
-        sdk::FirebaseRemoteConfig::ResetClassState();
+        host::ResetGame(11);
         prefs.DeleteAll();
         engine::PlayerPrefs::SetStore(&prefs);
         engine::Platform::Install();
@@ -87,7 +85,6 @@ protected:
         engine::InstallNativePlugins(settings);
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
         host::RegisterAllTypes();
-        engine::Random::Seed(11);
         ResetClassWide();
         game::TileUpgrade::unlockedTileCount = 0;
     }

@@ -403,7 +403,7 @@ TEST_F(FacadeTest, AdOutcomesBecomeFacadeEventsAndAdAnalytics) {
     GKSDK::ShowRewarded("free_level");
     p.Skipped();
     p.VideoFailed("vip_costumer_rewarded");
-    p.videoCached.Invoke();
+    p.videoCachedSuccessful.Invoke();
     p.bannerShow.Invoke();
     EXPECT_EQ(raised_, (std::vector<std::string>{"InterstitialDisplay", "InterstitialClose", "VideoDisplay",
                                                  "VideoCancel", "VideoFail", "BannerDisplay"}));

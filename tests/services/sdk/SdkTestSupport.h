@@ -20,7 +20,7 @@
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/Content.h"
-#include "sdk/ads/IAdsProvider.h"
+#include "sdk/ads/AdsProviderEvents.h"
 #include "services/sdk/SimulatedSdk.h"
 
 namespace sdk_test {
@@ -29,28 +29,12 @@ namespace fs = std::filesystem;
 
 // An ads provider whose ads the test drives: it is ready when told, opens an ad at once when
 // shown, and the test then ends it (watched, skipped, closed, failed).
-class ScriptedProvider : public engine::Component, public sdk::IAdsProvider {
+class ScriptedProvider : public engine::Component, public sdk::AdsProviderEvents {
     MANSION_COMPONENT(ScriptedProvider, engine::Component)
 public:
-    engine::Event<>& AdFailEvent() override { return adFail; }
-    engine::Event<>& EndOfAdEvent() override { return endOfAd; }
-    engine::Event<>& InterstitialCachedSuccessfulEvent() override { return interstitialCached; }
-    engine::Event<>& InterstitialCachedFailEvent() override { return interstitialCachedFail; }
-    engine::Event<std::string>& InterstitialDisplayEvent() override { return interstitialDisplay; }
-    engine::Event<>& InterstitialClickedEvent() override { return interstitialClicked; }
-    engine::Event<>& GetInterstitialRequestEvent() override { return interstitialRequest; }
-    engine::Event<>& VideoCachedSuccessfulEvent() override { return videoCached; }
-    engine::Event<>& VideoCachedFailEvent() override { return videoCachedFail; }
-    engine::Event<std::string>& VideoDisplayEvent() override { return videoDisplay; }
-    engine::Event<>& VideoSuccessEvent() override { return videoSuccess; }
-    engine::Event<std::string>& VideoFailEvent() override { return videoFail; }
-    engine::Event<>& VideoCaneceledEvent() override { return videoCanceled; }
-    engine::Event<>& VideoClickEvent() override { return videoClick; }
-    engine::Event<>& GetVideoRequestEvent() override { return videoRequest; }
-    engine::Event<>& BannerShowEvent() override { return bannerShow; }
-    engine::Event<>& BannerHideEvent() override { return bannerHide; }
-    engine::Event<>& BannerIsNotShownEvent() override { return bannerNotShown; }
-    engine::Event<std::string>& ClickOnBannerEvent() override { return bannerClick; }
+    // The events, for the test to raise.
+    using sdk::AdsProviderEvents::bannerShow;
+    using sdk::AdsProviderEvents::videoCachedSuccessful;
 
     void Initialize(const std::vector<std::string>& i, bool autoCaching) override {
         ids = i;
@@ -91,10 +75,6 @@ public:
         videoFail.Invoke(placement);
     }
 
-    engine::Event<> adFail, endOfAd, interstitialCached, interstitialCachedFail, interstitialClicked,
-        interstitialRequest, videoCached, videoCachedFail, videoSuccess, videoCanceled, videoClick, videoRequest,
-        bannerShow, bannerHide, bannerNotShown;
-    engine::Event<std::string> interstitialDisplay, videoDisplay, videoFail, bannerClick;
 
     std::vector<std::string> ids;
     bool autoInterstitialCaching = false;

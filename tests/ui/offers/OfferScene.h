@@ -68,15 +68,12 @@ constexpr const char* kScene = R"({"objects": [
 class OfferScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Engine::Get().Reset();
+        host::ResetGame(3);
         engine::PlayerPrefs::SetStore(&prefs);
         engine::Platform::Install();
-        sdk::GKSDK::ResetClassState();
-        sdk::FirebaseRemoteConfig::ResetClassState();
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
         host::RegisterAllTypes();
         engine::Templates::Clear();
-        engine::Random::Seed(3);
         ResetClassState();
         if (listener_ == 0)
             listener_ = engine::Log::AddListener([this](const engine::LogMessage& m) { log.push_back(m.text); });

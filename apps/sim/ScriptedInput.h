@@ -31,8 +31,6 @@ public:
     static std::optional<ScriptedInput> Load(const std::string& file, std::string& error);
     // The text of a script; `where` names it in errors.
     static std::optional<ScriptedInput> FromText(std::string_view text, const std::string& where, std::string& error);
-    static std::optional<ScriptedInput> Parse(const nlohmann::json& json, const std::string& where,
-                                              std::string& error);
 
     // Plays what is due by `frameTime` [seconds since the run began], before that frame runs.
     void BeforeFrame(double frameTime);
@@ -41,6 +39,9 @@ public:
     std::size_t played() const { return next_; }
 
 private:
+    static std::optional<ScriptedInput> Parse(const nlohmann::json& json, const std::string& where,
+                                              std::string& error);
+
     std::vector<InputEntry> entries_;
     std::size_t next_ = 0;
 };

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/FieldJson.h"
@@ -302,6 +305,37 @@ TEST(Content, NamesResolveOnlyInsideTheContentFolder) {
         std::string error;
         EXPECT_EQ(Content::Resolve(c.name, error).has_value(), c.ok) << c.name << " " << error;
     }
+}
+
+TEST(Content, SymbolicLinksAreFollowedOnlyWhileTheyStayInsideTheContentFolder) {
+    const fs::path base = fs::temp_directory_path() / ("mansion-content-links-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    const fs::path root = base / "content";
+    const fs::path outside = base / "outside";
+    fs::create_directories(root / "templates");
+    fs::create_directories(outside / "fx");
+    std::ofstream(root / "templates" / "coin.json") << "{}";
+    std::ofstream(outside / "secret.json") << "{}";
+    std::ofstream(outside / "fx" / "spark.json") << "{}";
+    fs::create_symlink(root / "templates" / "coin.json", root / "templates" / "alias.json");
+    fs::create_symlink(outside / "secret.json", root / "templates" / "secret.json");
+    fs::create_directory_symlink(outside / "fx", root / "templates" / "fx");
+
+    const fs::path before = Content::Root();
+    Content::SetRoot(root);
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"templates/alias.json", true}, {"templates/secret.json", false}, {"templates/fx/spark.json", false}};
+    for (const Case& c : cases) {
+        std::string text, error;
+        EXPECT_EQ(Content::ReadText(c.name, text, error), c.ok) << c.name << " " << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("leads out of the content folder"), std::string::npos) << error;
+        }
+    }
+    Content::SetRoot(before);
+    fs::remove_all(base);
 }
 
 }  // namespace

@@ -281,9 +281,8 @@ void Autoplayer::Choose(double now) {
             cheapestDistance = d;
         }
     };
-    engine::Engine& e = engine::Engine::Get();
-    for (Upgradable* u : e.FindObjectsOfType<Upgradable>()) consider(u);
-    for (PurchaseZone* z : e.FindObjectsOfType<PurchaseZone>()) consider(z);
+    for (Upgradable* u : upgradables_.Get()) consider(u);
+    for (PurchaseZone* z : purchaseZones_.Get()) consider(z);
 
     engine::Component* pick = nearestAffordable != nullptr ? nearestAffordable : cheapest;
     if (pick == nullptr) return;  // stays in Choose: everything is paid, or all shunned for now
@@ -326,7 +325,7 @@ bool Autoplayer::InsideTarget(Vec3 avatar) const {
 engine::Ref<engine::GameObject> Autoplayer::NearbyCash(Vec3 avatar) const {
     engine::GameObject* best = nullptr;
     float bestD = kPickupRadius;
-    for (game::Collectable* c : engine::Engine::Get().FindObjectsOfType<game::Collectable>()) {
+    for (game::Collectable* c : cashItems_.Get()) {
         engine::GameObject& o = c->gameObject();
         if (!o.CompareTag("Collectable") || c->reward <= 0) continue;
         auto* collider = o.GetComponent<engine::Collider>();

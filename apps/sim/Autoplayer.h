@@ -15,16 +15,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
-namespace engine {
-class Component;
-class GameObject;
-}  // namespace engine
-
 namespace game {
+class Collectable;
 class LevelProgress;
+class PurchaseZone;
+class Upgradable;
 }
 
 namespace sim {
@@ -89,6 +88,10 @@ private:
         double until;
     };
     std::vector<Shunned> shunned_;
+    // What it looks through every frame, found again only when the scene's objects change.
+    engine::ObjectsOfType<game::Upgradable> upgradables_;
+    engine::ObjectsOfType<game::PurchaseZone> purchaseZones_;
+    mutable engine::ObjectsOfType<game::Collectable> cashItems_;
     Stats stats_;
 };
 

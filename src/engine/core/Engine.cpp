@@ -227,6 +227,7 @@ void Engine::ApplyActivation(GameObject& o, bool parentActive) {
     bool active = parentActive && o.activeSelf_;
     bool changed = active != o.activeInHierarchy_;
     o.activeInHierarchy_ = active;
+    if (changed) ++structureVersion_;
     if (changed && o.adopted_) {
         // Snapshot: callbacks may add components.
         std::vector<Component*> comps;
@@ -285,6 +286,7 @@ GameObject* ObjectTree::Add(std::string name, GameObject* parent) {
 GameObject* Engine::Place(ObjectTree tree, Transform* parent) {
     GameObject* raw = tree.root();
     for (auto& o : tree.objects) objects_.push_back(std::move(o));
+    ++structureVersion_;
     if (parent != nullptr) raw->transform().SetParent(parent, false);
     return raw;
 }
@@ -527,6 +529,7 @@ void Engine::DestroyComponentNow(Component& c) {
     calleesHaveHoles_ = true;
     std::replace(pending_.begin(), pending_.end(), &c, static_cast<Component*>(nullptr));
     std::erase_if(o.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    ++structureVersion_;
 }
 
 void Engine::DestroyNow(GameObject& root) {
@@ -560,11 +563,13 @@ void Engine::DestroyNow(GameObject& root) {
     std::erase_if(pending_, isDead);
     if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
     root.transform().parent_ = nullptr;
+    root.transform().Moved();
     std::unordered_map<const GameObject*, bool> gone;
     for (GameObject* o : tree) gone[o] = true;
     // Unlink the tree so that no object reaches a freed one while it is deleted.
     for (GameObject* o : tree) o->transform().children_.clear();
     std::erase_if(objects_, [&gone](const std::unique_ptr<GameObject>& p) { return gone.contains(p.get()); });
+    ++structureVersion_;
 }
 
 void Engine::UnloadActiveScene() {
@@ -618,6 +623,7 @@ void Engine::Reset() {
         if (o->transform().parent() == nullptr) roots.push_back(o.get());
     for (GameObject* r : roots) DestroyNow(*r);
     objects_.clear();
+    ++structureVersion_;  // never back to an earlier value: caches taken before the reset stay stale
     for (auto& list : callees_) list.clear();
     calleesHaveHoles_ = false;
     pending_.clear();

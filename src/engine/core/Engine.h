@@ -2,6 +2,7 @@
 // The engine: owns the objects of the scenes, runs the frame, defers destruction and scene
 // loads. One per process, on the main thread.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,9 +97,13 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : objects_)
-            if (includeInactive || o->activeInHierarchy())
-                for (T* c : o->GetComponents<T>()) out.push_back(c);
+        const ComponentType& wanted = T::StaticType();
+        for (auto& o : objects_) {
+            if (!includeInactive && !o->activeInHierarchy()) continue;
+            // Straight over the components: this runs over every object, often every frame.
+            for (const auto& c : o->components())
+                if (c->Type().IsA(wanted)) out.push_back(static_cast<T*>(c.get()));
+        }
         return out;
     }
 
@@ -111,6 +116,11 @@ public:
     void OnActivationChanged(GameObject& root);
     void OnEnabledChanged(Component& c);
     void RegisterComponent(Component& c);
+    void OnComponentAdded() { ++structureVersion_; }
+
+    // Changes whenever an object or a component comes or goes, or an object's activeInHierarchy
+    // changes: while it stays the same, FindObjectsOfType finds the same list (see ObjectsOfType).
+    std::uint64_t StructureVersion() const { return structureVersion_; }
 
 private:
     Engine() = default;
@@ -135,6 +145,7 @@ private:
     GameObject* Place(ObjectTree tree, Transform* parent);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::uint64_t structureVersion_ = 1;
     // Per frame callback, the components whose class overrides it, sorted by (execution order,
     // creation). Destruction only blanks entries (a pass may be walking the list); the next
     // Start pass compacts them.
@@ -158,6 +169,25 @@ private:
     std::string activeScene_;
     SceneLoader sceneLoader_;
     double fixedAccumulator_ = 0;
+};
+
+// FindObjectsOfType<T>() for code that asks every frame: the scan runs again only when the
+// engine's structure has changed since the last call.
+template <class T>
+class ObjectsOfType {
+public:
+    const std::vector<T*>& Get() {
+        const Engine& e = Engine::Get();
+        if (version_ != e.StructureVersion()) {
+            found_ = e.FindObjectsOfType<T>();
+            version_ = e.StructureVersion();
+        }
+        return found_;
+    }
+
+private:
+    std::vector<T*> found_;
+    std::uint64_t version_ = 0;  // the engine's versions start at 1
 };
 
 // Short forms used by game code.

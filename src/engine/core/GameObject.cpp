@@ -40,6 +40,7 @@ Component* GameObject::AddComponent(const ComponentType& type) {
     c->gameObject_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    Engine::Get().OnComponentAdded();
     if (adopted_) Engine::Get().RegisterComponent(*raw);
     return raw;
 }

@@ -12,24 +12,44 @@ void Transform::Fields(FieldVisitor& v) {
     Field(v, "localPosition", localPosition_);
     Field(v, "localRotation", localRotation_);
     Field(v, "localScale", localScale_);
+    Moved();  // a loader or the inspector may have written them
 }
 
-Vec3 Transform::position() const { return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_; }
+void Transform::Moved() {
+    known_ = 0;
+    for (Transform* c : children_) c->Moved();
+}
+
+Vec3 Transform::position() const {
+    if ((known_ & kPosition) == 0) {
+        worldPosition_ = parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
+        known_ |= kPosition;
+    }
+    return worldPosition_;
+}
 
 Quat Transform::rotation() const {
-    return parent_ != nullptr ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+    if ((known_ & kRotation) == 0) {
+        worldRotation_ = parent_ != nullptr ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+        known_ |= kRotation;
+    }
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    return parent_ != nullptr ? Scale(parent_->lossyScale(), localScale_) : localScale_;
+    if ((known_ & kScale) == 0) {
+        worldScale_ = parent_ != nullptr ? Scale(parent_->lossyScale(), localScale_) : localScale_;
+        known_ |= kScale;
+    }
+    return worldScale_;
 }
 
 void Transform::SetPosition(Vec3 world) {
-    localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ != nullptr ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(Quat world) {
-    localRotation_ = parent_ != nullptr ? (parent_->rotation().Inverse() * world).Normalized() : world;
+    SetLocalRotation(parent_ != nullptr ? (parent_->rotation().Inverse() * world).Normalized() : world);
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -59,12 +79,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_ != nullptr) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_ != nullptr) parent_->children_.push_back(this);
+    Moved();
     if (worldPositionStays) {
         SetPosition(p);
         SetRotation(r);
         Vec3 ps = parent_ != nullptr ? parent_->lossyScale() : Vec3::One();
         auto safe = [](float a, float b) { return std::fabs(b) > 1e-8f ? a / b : a; };
-        localScale_ = {safe(s.x, ps.x), safe(s.y, ps.y), safe(s.z, ps.z)};
+        SetLocalScale({safe(s.x, ps.x), safe(s.y, ps.y), safe(s.z, ps.z)});
     }
     Engine& engine = Engine::Get();
     if (gameObject().adopted_) engine.OnActivationChanged(gameObject());

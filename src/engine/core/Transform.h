@@ -1,6 +1,8 @@
 #pragma once
 // Placement of an object: local position, rotation and scale under an optional parent.
-// World values are computed on request by walking up the parents (trees are shallow).
+// World values are computed on request by walking up the parents and kept until this transform
+// or one above it moves (physics reads every collider's pose each step; most never move).
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -17,11 +19,20 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat q) { localRotation_ = q; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Moved();
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q;
+        Moved();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        Moved();
+    }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+    void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -41,7 +52,7 @@ public:
     Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
     void LookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::Up());
     void Translate(Vec3 worldOffset) { SetPosition(position() + worldOffset); }
-    void Rotate(Vec3 eulerDegrees) { localRotation_ = localRotation_ * Quat::Euler(eulerDegrees); }
+    void Rotate(Vec3 eulerDegrees) { SetLocalRotation(localRotation_ * Quat::Euler(eulerDegrees)); }
 
     Transform* parent() const { return parent_; }
     // worldPositionStays keeps the world placement; false keeps the local values.
@@ -56,11 +67,20 @@ public:
 
 private:
     friend class Engine;
+    // The placement changed: the world values of this transform and everything below it are
+    // computed again when next asked for.
+    void Moved();
+
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    enum Known : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
+    mutable std::uint8_t known_ = 0;
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_;
 };
 
 }  // namespace engine

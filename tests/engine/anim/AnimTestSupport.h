@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../NoRefCodec.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FieldJson.h"
@@ -93,14 +94,7 @@ public:
     }
 };
 
-class NoCodec final : public RefCodec {
-public:
-    nlohmann::json EncodeRef(const Object*) override { return nullptr; }
-    bool DecodeRef(const nlohmann::json&, const ComponentType*, Object*& out, std::string&) override {
-        out = nullptr;
-        return true;
-    }
-};
+using NoCodec = enginetest::NoRefCodec;
 
 // Reads content/assets/<name>.json the way the asset database does: fields, then Validate.
 inline std::shared_ptr<AnimatorController> LoadController(const std::string& name, std::string& error) {

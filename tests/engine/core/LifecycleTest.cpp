@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "CoreTestSupport.h"
 
@@ -280,4 +282,46 @@ INSTANTIATE_TEST_SUITE_P(Callbacks, ThrowingCallback,
                          [](const auto& info) { return std::string("In") + info.param.name; });
 
 }  // namespace
+// A kept list of components of a type must match a fresh search after every change of the scene.
+TEST_F(LifecycleTest, KeptObjectsOfTypeMatchAFreshSearchAfterEveryChange) {
+    Spy* first = Make("first");
+    engine::GameObject* holder = engine::GameObject::Create("holder");
+    Spy* nested = Make<EarlySpy>("nested", holder);
+    engine::GameObject* bare = engine::GameObject::Create("bare");
+    engine::ObjectsOfType<Spy> kept;
+    Spy* added = nullptr;
+    engine::GameObject* copy = nullptr;
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    } changes[] = {
+        {"a new object", [&] { Make<LateSpy>("late"); }},
+        {"a component added", [&] { added = bare->AddComponent<Spy>(); }},
+        {"a parent deactivated", [&] { holder->SetActive(false); }},
+        {"the parent active again", [&] { holder->SetActive(true); }},
+        {"moved under an inactive parent", [&] {
+             holder->SetActive(false);
+             first->transform().SetParent(&holder->transform());
+         }},
+        {"a copy made", [&] { copy = engine::Instantiate(nested->gameObject()); }},
+        {"a component destroyed", [&] {
+             engine::Destroy(added);
+             Frame();
+         }},
+        {"an object destroyed at the end of the frame", [&] {
+             engine::Destroy(copy);
+             Frame();
+         }},
+        {"everything reset", [&] { engine::Engine::Get().Reset(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        std::vector<Spy*> before = kept.Get();
+        c.apply();
+        std::vector<Spy*> fresh = engine::Engine::Get().FindObjectsOfType<Spy>();
+        EXPECT_EQ(kept.Get(), fresh);
+        EXPECT_NE(before, fresh);  // each change is one the list must see
+    }
+}
+
 }  // namespace coretest

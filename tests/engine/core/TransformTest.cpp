@@ -1,6 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "CoreTestSupport.h"
+#include "../NoRefCodec.h"
+#include "engine/core/FieldJson.h"
 
 namespace coretest {
 namespace {
@@ -111,6 +118,61 @@ TEST_F(TransformTest, SetParentRefusesCyclesAndFindWalksPaths) {
     EXPECT_FALSE(parent->IsChildOf(*grandchild));
     EXPECT_EQ(grandchild->gameObject().Path(), "parent/child/grand");
     EXPECT_EQ(engine::Engine::Get().Find("parent/child/grand"), &grandchild->gameObject());
+}
+
+// World values are kept between reads: every kind of change above a transform must reach it.
+TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAboveThem) {
+    Transform* grand = &GameObject::Create("grand", child)->transform();
+    grand->SetLocalPosition({1, 2, 3});
+    Transform* other = &GameObject::Create("other")->transform();
+    other->SetLocalPosition({-5, 1, 0});
+    other->SetLocalRotation(Quat::Euler(0, -45, 10));
+    other->SetLocalScale({1, 3, 1});
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    } changes[] = {
+        {"parent's local position", [&] { parent->SetLocalPosition({0, 4, 0}); }},
+        {"parent's local rotation", [&] { parent->SetLocalRotation(Quat::Euler(10, 20, 30)); }},
+        {"parent's local scale", [&] { parent->SetLocalScale({1, 0.5f, 3}); }},
+        {"parent's euler angles", [&] { parent->SetLocalEulerAngles({0, 180, 0}); }},
+        {"parent rotated", [&] { parent->Rotate({0, 15, 0}); }},
+        {"parent's world position", [&] { parent->SetPosition({7, 7, 7}); }},
+        {"child's world rotation", [&] { child->SetRotation(Quat::Euler(0, 0, 60)); }},
+        {"parent translated", [&] { parent->Translate({1, 0, 0}); }},
+        {"parent looks somewhere", [&] { parent->LookAt({0, 0, -20}); }},
+        {"child moved under another parent", [&] { child->SetParent(other, false); }},
+        {"child moved back, keeping its world placement", [&] { child->SetParent(parent, true); }},
+        {"child taken to the top", [&] { child->SetParent(nullptr, false); }},
+        {"fields read into the child", [&] {
+             enginetest::NoRefCodec codec;
+             nlohmann::json fields;
+             engine::JsonFieldWriter writer(fields, codec, false);
+             other->Fields(writer);
+             std::string error;
+             ASSERT_TRUE(engine::JsonFieldReader::Read(fields, codec, "test", [&](engine::FieldVisitor& v) {
+                 child->Fields(v);
+             }, error)) << error;
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        (void)grand->position(), (void)grand->rotation(), (void)grand->lossyScale();
+        c.apply();
+        // What the locals give when worked out afresh, up the chain.
+        Vec3 position = grand->localPosition();
+        Quat rotation = grand->localRotation();
+        Vec3 scale = grand->localScale();
+        for (const Transform* t = grand->parent(); t != nullptr; t = t->parent()) {
+            position = t->localPosition() + t->localRotation() * engine::Scale(t->localScale(), position);
+            rotation = t->localRotation() * rotation;
+            scale = engine::Scale(t->localScale(), scale);
+        }
+        EXPECT_VEC_NEAR(grand->position(), position);
+        EXPECT_VEC_NEAR(grand->rotation() * Vec3(1, 2, 3), rotation.Normalized() * Vec3(1, 2, 3));
+        EXPECT_VEC_NEAR(grand->lossyScale(), scale);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldJson.h"
 
+#include "../NoRefCodec.h"
 #include "UiTestSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -192,15 +193,7 @@ namespace {
 // A component entry in a scene file is {"type": <class>, fields...}: the image's own kind must
 // not be spelt "type", or a scene could never make a filled image.
 TEST(ImageFields, AFilledImageCanBeWrittenInASceneFile) {
-    class NoRefs final : public engine::RefCodec {
-    public:
-        nlohmann::json EncodeRef(const engine::Object*) override { return nullptr; }
-        bool DecodeRef(const nlohmann::json&, const engine::ComponentType*, engine::Object*& out,
-                       std::string&) override {
-            out = nullptr;
-            return true;
-        }
-    } codec;
+    enginetest::NoRefCodec codec;
     engine::Image image;
     std::string error;
     nlohmann::json fields = {{"imageType", "Filled"}, {"fillMethod", "Radial360"}, {"fillAmount", 0.25}};

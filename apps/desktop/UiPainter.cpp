@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "TextureCache.h"
 #include "engine/anim/Animator.h"
@@ -111,6 +113,46 @@ std::optional<UiPainter::Glyph> UiPainter::EmojiGlyph(const std::string& sprite)
     for (const Mood& m : kMoods)
         if (has(m.word)) return Glyph{m.text, m.color};
     return Glyph{"\u263A", {0.95f, 0.65f, 0.1f, 1}};
+}
+
+UiPainter::Card UiPainter::PlaceholderCard(const std::string& sprite) {
+    // FNV-1a of the name picks the hue; saturation and value stay where white text reads well.
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : sprite) h = (h ^ c) * 16777619u;
+    Card card;
+    ImGui::ColorConvertHSVtoRGB(static_cast<float>(h % 360) / 360.0f, 0.42f, 0.58f, card.color.x, card.color.y,
+                                card.color.z);
+    card.color.w = 1;
+    if (std::optional<Glyph> emoji = EmojiGlyph(sprite)) {
+        card.symbol = emoji->text;
+        return card;
+    }
+    auto has = [&sprite](const char* word) { return sprite.find(word) != std::string::npos; };
+    static const std::pair<const char*, const char*> kRoles[] = {
+        {"sing", "\u266A"},   {"violin", "\u266B"}, {"piano", "\u266B"}, {"pianist", "\u266B"},
+        {"guitar", "\u266B"}, {"sax", "\u266B"},    {"cello", "\u266B"}, {"harp", "\u266B"},
+        {"band", "\u266B"},   {"music", "\u266B"},  {"dj", "\u266B"},    {"danc", "\u2726"},
+        {"bartend", "\u2666"}, {"waiter", "\u2666"}, {"vip", "\u2605"},  {"star", "\u2605"},
+    };
+    for (const auto& [word, symbol] : kRoles)
+        if (has(word)) {
+            card.symbol = symbol;
+            break;
+        }
+    return card;
+}
+
+void UiPainter::DrawPlaceholderCard(ImDrawList& list, const Quad& q, const std::string& sprite, ImVec4 tint) const {
+    Card card = PlaceholderCard(sprite);
+    DrawPanel(list, q, {card.color.x * tint.x, card.color.y * tint.y, card.color.z * tint.z, tint.w}, false);
+    if (card.symbol.empty() || fonts_.game == nullptr) return;
+    float w = std::hypot(q.tr.x - q.tl.x, q.tr.y - q.tl.y), h = std::hypot(q.tl.x - q.bl.x, q.tl.y - q.bl.y);
+    float size = std::min(w, h) * 0.6f;
+    if (size < 6) return;
+    ImVec2 extent = fonts_.game->CalcTextSizeA(size, FLT_MAX, 0, card.symbol.c_str());
+    ImVec2 c = At(q, 0.5f, 0.5f);
+    list.AddText(fonts_.game, size, {c.x - extent.x * 0.5f, c.y - extent.y * 0.52f},
+                 Pack({1, 0.96f, 0.88f, 0.85f * tint.w}), card.symbol.c_str());
 }
 
 UiPainter::PopEffect UiPainter::PopupEffect(const std::string& state, float t) {
@@ -393,6 +435,10 @@ void UiPainter::DrawImage(ImDrawList& list, const Quad& q, const engine::Image& 
         if (f <= 0.001f) return;
         list.AddImageQuad(texture, part.bl, part.tl, part.tr, part.br, {u0, 1 - v0}, {u0, 1 - v1},
                           {u1, 1 - v1}, {u1, 1 - v0}, tint);
+        return;
+    }
+    if (!filled && !image.sprite().empty()) {
+        DrawPlaceholderCard(list, q, image.sprite(), color);
         return;
     }
     if (filled) DrawPanel(list, q, WithAlpha(Shaded(color, 0.3f), 0.5f * color.w), false);

@@ -63,6 +63,14 @@ public:
         ImVec4 color;
     };
     static std::optional<Glyph> EmojiGlyph(const std::string& sprite);
+    // The card an interface image shows while its sprite has no picture: a colour of its own
+    // for each name (so the performers of an unlock popup differ) and a symbol for what the
+    // name says (a note for a musician or singer, a mood for an emoji), else none.
+    struct Card {
+        ImVec4 color;
+        std::string symbol;  // UTF-8, may be empty
+    };
+    static Card PlaceholderCard(const std::string& sprite);
 
 private:
     struct Quad {
@@ -89,6 +97,7 @@ private:
     void DrawPanel(ImDrawList& list, const Quad& q, ImVec4 color, bool backdrop) const;
     void DrawImage(ImDrawList& list, const Quad& q, const engine::Image& image, ImVec4 color,
                    TextureCache& textures) const;
+    void DrawPlaceholderCard(ImDrawList& list, const Quad& q, const std::string& sprite, ImVec4 tint) const;
     void DrawText(ImDrawList& list, const Quad& q, const engine::Text& text, float pointsPerReference,
                   float alpha, float shade) const;
     ImVec2 ToPoints(engine::Vec3 screenPixels) const;

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -544,6 +546,27 @@ TEST(DesktopPopups, OpeningGrowsFromSmallAndClearClosingShrinksToNothing) {
     EXPECT_LT(UiPainter::PopupEffect("Closing", 1).scale, 1.0f);
     EXPECT_EQ(UiPainter::PopupEffect("Idle", 0.3f).scale, 1.0f);
     EXPECT_EQ(UiPainter::PopupEffect("Idle", 0.3f).alpha, 1.0f);
+}
+
+// The unlock popup's portrait has no picture in the content: each performer gets a card of
+// its own colour with a symbol for what they do, never a blank white box.
+TEST(DesktopPopups, AnImageWithoutAPictureShowsACardOfItsOwn) {
+    using desktop::UiPainter;
+    auto differ = [](ImVec4 a, ImVec4 b) {
+        return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) > 0.05f;
+    };
+    UiPainter::Card violinist = UiPainter::PlaceholderCard("workers/parlour_lounge_violinist_2");
+    UiPainter::Card singer = UiPainter::PlaceholderCard("workers/penthouse_cocktail_bar_lounge_singer_1");
+    EXPECT_TRUE(differ(violinist.color, singer.color));
+    EXPECT_FALSE(differ(violinist.color, UiPainter::PlaceholderCard("workers/parlour_lounge_violinist_2").color));
+    EXPECT_EQ(violinist.symbol, "\u266B");
+    EXPECT_EQ(singer.symbol, "\u266A");
+    EXPECT_EQ(UiPainter::PlaceholderCard("emoji/heart_eyes").symbol, UiPainter::EmojiGlyph("emoji/heart_eyes")->text);
+    EXPECT_EQ(UiPainter::PlaceholderCard("frame").symbol, "");
+    for (const char* name : {"a", "workers/x_1", "frame"}) {
+        ImVec4 c = UiPainter::PlaceholderCard(name).color;
+        EXPECT_LT(std::max({c.x, c.y, c.z}), 0.7f) << name << ": too light for the white text under it";
+    }
 }
 
 }  // namespace

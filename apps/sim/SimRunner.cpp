@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/http/HttpClient.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene/SceneLoader.h"
@@ -105,6 +106,15 @@ void SimRunner::Step() {
     if (input_) input_->BeforeFrame(frameTime);
     if (offers_) offers_->BeforeFrame(frameTime);
     if (bot_) bot_->BeforeFrame(frameTime, offers());
+    // The run goes faster than the real clock, so an HTTP answer (the revenue server, a remote
+    // configuration URL) would land on whichever frame happened to be running: the frame waits
+    // for it instead, and the same run stays the same however busy the machine is.
+    if (!engine::HttpClient::Shared().AwaitTransfers(kHttpWaitSeconds) && !httpWarned_) {
+        httpWarned_ = true;
+        engine::Log::Warning("mansion-sim: HTTP exchanges still running after " +
+                             std::to_string(static_cast<int>(kHttpWaitSeconds)) +
+                             " s; from here on the run may not repeat exactly");
+    }
     engine::Engine::Get().Tick(options_.dt);
     wall_ += std::chrono::steady_clock::now() - begin;
     ++frames_;

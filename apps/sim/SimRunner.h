@@ -53,6 +53,9 @@ private:
     std::optional<OfferPolicy> offers_;  // none: nobody answers the offers
     std::uint64_t frames_ = 0;
     std::chrono::steady_clock::duration wall_{};
+    // Longer than any request's own timeout: only a stuck exchange runs into it.
+    static constexpr double kHttpWaitSeconds = 60;
+    bool httpWarned_ = false;
 };
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
 
@@ -208,6 +209,8 @@ struct HttpClient::State {
     std::mutex mutex;
     std::vector<std::unique_ptr<Transfer>> incoming;
     std::vector<RequestId> cancels;
+    std::size_t unsettled = 0;  // handed to the worker, not yet ended there nor cancelled
+    std::condition_variable settled;
     bool stop = false;
     CURLM* multi = nullptr;
 
@@ -292,6 +295,7 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, Completion done) {
     {
         std::lock_guard lock(state_->mutex);
         state_->incoming.push_back(std::move(t));
+        ++state_->unsettled;
     }
     EnsureWorker();
     curl_multi_wakeup(state_->multi);
@@ -326,6 +330,13 @@ std::size_t HttpClient::InFlight() const {
     return state_->pending.size();
 }
 
+bool HttpClient::AwaitTransfers(double maxSeconds) {
+    std::unique_lock lock(state_->mutex);
+    return state_->settled.wait_for(lock, std::chrono::duration<double>(std::max(0.0, maxSeconds)),
+                                    [this] { return state_->unsettled == 0 || state_->stop; }) &&
+           state_->unsettled == 0;
+}
+
 void HttpClient::EnsureWorker() {
     if (worker_.joinable()) return;
     worker_ = std::thread([state = state_] {
@@ -334,10 +345,18 @@ void HttpClient::EnsureWorker() {
         std::weak_ptr<void> weak = state;
         auto* pending = &state->pending;
 
+        auto settle = [&] {
+            {
+                std::lock_guard lock(state->mutex);
+                --state->unsettled;
+            }
+            state->settled.notify_all();
+        };
         auto post = [&](Transfer& t) {
             MainThread::Post([weak, id = t.id, r = std::move(t.response), pending]() mutable {
                 Deliver(weak, id, std::move(r), pending);
             });
+            settle();
         };
         auto finish = [&](Transfer& t, HttpError error, std::string text) {
             t.response.error = error;
@@ -408,6 +427,7 @@ void HttpClient::EnsureWorker() {
                 if (it == active.end()) continue;
                 curl_multi_remove_handle(multi, it->second->easy);
                 active.erase(it);
+                settle();
             }
             int running = 0;
             curl_multi_perform(multi, &running);

@@ -123,6 +123,11 @@ public:
     void CancelAll();
     // Sent and neither completed nor cancelled.
     std::size_t InFlight() const;
+    // Main thread. Blocks until every transfer sent so far has ended on the worker (its completion
+    // is queued for the next frame start) or was cancelled, at most `maxSeconds`; false when some
+    // are still running then. The headless runner calls it before each frame, so that an answer
+    // lands on the frame after its request however fast the run goes.
+    bool AwaitTransfers(double maxSeconds);
 
 private:
     struct State;

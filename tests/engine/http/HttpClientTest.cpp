@@ -186,6 +186,30 @@ TEST_F(HttpClientTest, ResponsesCarryHeadersAndTheUrlThatAnswered) {
     EXPECT_NE(refused.Header("Location").find("localhost"), std::string::npos);
 }
 
+// What keeps the headless runner repeatable: once AwaitTransfers says so, the next frame
+// delivers every answer, whatever the transfers took.
+TEST_F(HttpClientTest, AfterAwaitTransfersTheNextFrameDeliversEveryAnswer) {
+    std::optional<HttpResponse> hello, refused;
+    HttpClient::Shared().Send({.url = Url("/hello")}, [&](const HttpResponse& r) { hello = r; });
+    HttpClient::Shared().Send({.url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x"},
+                              [&](const HttpResponse& r) { refused = r; });
+    ASSERT_TRUE(HttpClient::Shared().AwaitTransfers(5));
+    EXPECT_FALSE(hello || refused) << "still only delivered by a frame";
+    Frame();
+    ASSERT_TRUE(hello && refused);
+    EXPECT_EQ(hello->body, "hello");
+    EXPECT_EQ(refused->error, HttpError::Connect);
+
+    bool slowRan = false;
+    auto slow = HttpClient::Shared().Send({.url = Url("/slow")}, [&](const HttpResponse&) { slowRan = true; });
+    EXPECT_FALSE(HttpClient::Shared().AwaitTransfers(0.1)) << "the slow answer is 1.5 s away";
+    HttpClient::Shared().Cancel(slow);
+    EXPECT_TRUE(HttpClient::Shared().AwaitTransfers(1)) << "a cancelled transfer is not waited for";
+    Frame();
+    EXPECT_FALSE(slowRan);
+    EXPECT_TRUE(HttpClient::Shared().AwaitTransfers(0)) << "nothing sent, nothing to wait for";
+}
+
 TEST_F(HttpClientTest, ACancelledRequestNeverCompletes) {
     bool ran = false;
     auto id = HttpClient::Shared().Send({.url = Url("/slow")}, [&](const HttpResponse&) { ran = true; });

@@ -125,8 +125,8 @@ TEST_F(HttpClientTest, CompletionArrivesOnTheMainThreadOnlyWhenAFrameDrainsTheQu
     std::optional<std::thread::id> ranOn;
     HttpClient::Shared().Send({.url = Url("/hello")}, [&](const HttpResponse&) { ranOn = std::this_thread::get_id(); });
     EXPECT_FALSE(ranOn) << "never inside Send";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(ranOn) << "the answer waits for a frame even when the transfer is long finished";
+    ASSERT_TRUE(HttpClient::Shared().AwaitTransfers(10));
+    EXPECT_FALSE(ranOn) << "the answer waits for a frame even when the transfer has finished";
     EXPECT_EQ(HttpClient::Shared().InFlight(), 1u);
     Frame();
     ASSERT_TRUE(ranOn);

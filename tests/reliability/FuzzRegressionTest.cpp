@@ -1,5 +1,6 @@
-// Every kept fuzz input (the seeds and the regressions of fuzz/corpus/<target>/) replayed through
-// the same checks the fuzzers run, built with the normal compiler so each test build runs them.
+// Every kept fuzz input (the seeds and the regressions of fuzz/corpus/<target>/, and the content
+// files fuzz/content-seeds.txt gives a target) replayed through the same checks the fuzzers run,
+// built with the normal compiler so each test build runs them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,21 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kCorpus = MANSION_FUZZ_CORPUS_DIR;
+const fs::path kContent = MANSION_FUZZ_CONTENT_DIR;
+
+// The content folders fuzz/content-seeds.txt names for `target`.
+std::vector<fs::path> ContentSeedFolders(const std::string& target) {
+    std::vector<fs::path> folders;
+    std::ifstream in(MANSION_FUZZ_CONTENT_SEEDS);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name, folder;
+        if (fields >> name >> folder && name == target) folders.push_back(kContent / folder);
+    }
+    return folders;
+}
 
 std::vector<std::string> CorpusFolders() {
     std::vector<std::string> names;
@@ -36,14 +52,19 @@ TEST_P(KeptInputs, ReplayThroughTheirParserWithoutAFault) {
     const fuzz::Target* target = fuzz::FindTarget(GetParam());
     ASSERT_NE(target, nullptr) << "fuzz/corpus/" << GetParam() << "/ belongs to no target";
     target->init();
+    std::vector<fs::path> folders = ContentSeedFolders(GetParam());
+    folders.insert(folders.begin(), kCorpus / GetParam());
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(kCorpus / GetParam()))
-        if (entry.is_regular_file()) files.push_back(entry.path());
+    for (const fs::path& folder : folders) {
+        ASSERT_TRUE(fs::is_directory(folder)) << folder << " is missing";
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    }
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty()) << "no seeds in " << kCorpus / GetParam();
     for (const fs::path& file : files) {
         // Printed first: a crash ends the process, and this line names the input that did it.
-        std::printf("replaying %s\n", fs::relative(file, kCorpus).c_str());
+        std::printf("replaying %s\n", file.c_str());
         std::fflush(stdout);
         std::string problem;
         bool ok = false;
@@ -52,7 +73,7 @@ TEST_P(KeptInputs, ReplayThroughTheirParserWithoutAFault) {
         } catch (const std::exception& e) {
             problem = std::string("an exception escaped the parser: ") + e.what();
         }
-        EXPECT_TRUE(ok) << fs::relative(file, kCorpus) << ": " << problem;
+        EXPECT_TRUE(ok) << file << ": " << problem;
     }
 }
 

@@ -23,7 +23,7 @@ const fuzz::Target& TheTarget() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    TheTarget().init();
+    (void)TheTarget();  // a binary built for an unknown target stops before fuzzing
     return 0;
 }
 

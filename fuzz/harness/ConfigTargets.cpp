@@ -15,8 +15,6 @@
 namespace fuzz {
 namespace {
 
-void NoInit() {}
-
 // The facade registers every credential of the local configuration with the mask; nothing
 // written outside the process may then contain one.
 bool CheckPropertyList(std::string_view input, std::string& problem) {
@@ -104,7 +102,7 @@ bool CheckRemoteConfig(std::string_view input, std::string& problem) {
 
 }  // namespace
 
-Target PropertyListTarget() { return {"plist", NoInit, CheckPropertyList}; }
-Target RemoteConfigTarget() { return {"remote_config", NoInit, CheckRemoteConfig}; }
+Target PropertyListTarget() { return {"plist", CheckPropertyList}; }
+Target RemoteConfigTarget() { return {"remote_config", CheckRemoteConfig}; }
 
 }  // namespace fuzz

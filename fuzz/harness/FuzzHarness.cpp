@@ -6,7 +6,6 @@
 #include <memory>
 #include <system_error>
 
-
 #include "HostSetup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -15,11 +15,10 @@ namespace fuzz {
 
 struct Target {
     std::string_view name;  // also the corpus folder: fuzz/corpus/<name>/
-    void (*init)();         // once per process, before the first check
     bool (*check)(std::string_view input, std::string& problem);
 };
 
-// Every target built into this binary (some need libraries that may be absent).
+// Every target.
 std::span<const Target> Targets();
 const Target* FindTarget(std::string_view name);
 

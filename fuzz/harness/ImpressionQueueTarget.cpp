@@ -18,8 +18,6 @@ namespace {
 
 using sdk::AdImpressionTracker;
 
-void NoInit() {}
-
 // A tracker on an inactive object reads and writes the queue but never starts its send loop.
 AdImpressionTracker& StartTracker(const char* name) {
     engine::GameObject* object = engine::GameObject::Create(name);
@@ -79,6 +77,6 @@ bool CheckImpressionQueue(std::string_view input, std::string& problem) {
 
 }  // namespace
 
-Target ImpressionQueueTarget() { return {"impression_queue", NoInit, CheckImpressionQueue}; }
+Target ImpressionQueueTarget() { return {"impression_queue", CheckImpressionQueue}; }
 
 }  // namespace fuzz

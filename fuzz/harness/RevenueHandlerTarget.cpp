@@ -11,8 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-void NoInit() {}
-
 bool CheckRevenueHandler(std::string_view input, std::string& problem) {
     revenue::RevenueRequest request;
     request.method = TakeLine(input);
@@ -59,6 +57,6 @@ bool CheckRevenueHandler(std::string_view input, std::string& problem) {
 
 }  // namespace
 
-Target RevenueHandlerTarget() { return {"revenue_handler", NoInit, CheckRevenueHandler}; }
+Target RevenueHandlerTarget() { return {"revenue_handler", CheckRevenueHandler}; }
 
 }  // namespace fuzz

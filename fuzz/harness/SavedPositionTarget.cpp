@@ -5,8 +5,6 @@
 namespace fuzz {
 namespace {
 
-void NoInit() {}
-
 bool CheckSavedPosition(std::string_view input, std::string& problem) {
     std::optional<engine::Vec2> position = game::ParseSavedPosition(input);
     if (!position) return true;
@@ -22,6 +20,6 @@ bool CheckSavedPosition(std::string_view input, std::string& problem) {
 
 }  // namespace
 
-Target SavedPositionTarget() { return {"saved_position", NoInit, CheckSavedPosition}; }
+Target SavedPositionTarget() { return {"saved_position", CheckSavedPosition}; }
 
 }  // namespace fuzz

@@ -171,12 +171,10 @@ bool CheckAsset(std::string_view input, std::string& problem) {
     return ok;
 }
 
-void NoInit() {}
-
 }  // namespace
 
-Target SceneTarget() { return {"scene", NoInit, CheckScene}; }
-Target TemplateTarget() { return {"template", NoInit, CheckTemplate}; }
-Target AssetTarget() { return {"asset", NoInit, CheckAsset}; }
+Target SceneTarget() { return {"scene", CheckScene}; }
+Target TemplateTarget() { return {"template", CheckTemplate}; }
+Target AssetTarget() { return {"asset", CheckAsset}; }
 
 }  // namespace fuzz

@@ -5,8 +5,6 @@
 namespace fuzz {
 namespace {
 
-void NoInit() {}
-
 bool CheckScriptedInput(std::string_view input, std::string& problem) {
     std::string error;
     auto script = sim::ScriptedInput::FromText(input, "input.json", error);
@@ -41,6 +39,6 @@ bool CheckScriptedInput(std::string_view input, std::string& problem) {
 
 }  // namespace
 
-Target ScriptedInputTarget() { return {"scripted_input", NoInit, CheckScriptedInput}; }
+Target ScriptedInputTarget() { return {"scripted_input", CheckScriptedInput}; }
 
 }  // namespace fuzz

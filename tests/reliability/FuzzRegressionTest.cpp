@@ -51,7 +51,6 @@ class KeptInputs : public ::testing::TestWithParam<std::string> {};
 TEST_P(KeptInputs, ReplayThroughTheirParserWithoutAFault) {
     const fuzz::Target* target = fuzz::FindTarget(GetParam());
     ASSERT_NE(target, nullptr) << "fuzz/corpus/" << GetParam() << "/ belongs to no target";
-    target->init();
     std::vector<fs::path> folders = ContentSeedFolders(GetParam());
     folders.insert(folders.begin(), kCorpus / GetParam());
     std::vector<fs::path> files;
@@ -103,7 +102,6 @@ TEST_P(DeepNesting, IsSurvivedByTheReader) {
     const DeepCase& c = GetParam();
     const fuzz::Target* target = fuzz::FindTarget(c.target);
     ASSERT_NE(target, nullptr) << c.target;
-    target->init();
     constexpr std::size_t kDepth = 200000;
     std::string input = c.before + std::string(kDepth, '[') + std::string(kDepth, ']') + c.after;
     std::string problem;

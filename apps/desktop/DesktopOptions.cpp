@@ -10,8 +10,8 @@ namespace {
 bool ParseSize(const std::string& text, int& width, int& height) {
     auto x = text.find('x');
     if (x == std::string::npos) return false;
-    return engine::ParseWholeNumber(text.substr(0, x), width) && engine::ParseWholeNumber(text.substr(x + 1), height) && width >= 64 &&
-           height >= 64 && width <= 16384 && height <= 16384;
+    return engine::ParseWholeNumber(text.substr(0, x), width) && engine::ParseWholeNumber(text.substr(x + 1), height) &&
+           width >= 64 && height >= 64 && width <= 16384 && height <= 16384;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsCommand.h"
 #include "establishment/TileController.h"
 #include "establishment/Upgradable.h"
 #include "establishment/Worker.h"
@@ -22,19 +23,6 @@
 
 namespace sim {
 namespace {
-
-// As `prefs list` escapes its fields, so the hash can be checked against its output.
-void AppendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
-        }
-    }
-}
 
 // FNV-1a over the fields that make up a state.
 struct Fingerprint {
@@ -106,16 +94,9 @@ bool StateLog::Open(const std::string& path, engine::IPreferenceStore& store, st
     return true;
 }
 
-std::string StateLog::PrefsText(const std::vector<engine::PreferenceEntry>& entries) {
+std::string StateLog::PrefsText(const Contents& contents) {
     std::string text;
-    for (const engine::PreferenceEntry& e : entries) {
-        AppendEscaped(text, e.key);
-        text += '\t';
-        text += engine::PreferenceTypeName(e.Type());
-        text += '\t';
-        AppendEscaped(text, e.Text());
-        text += '\n';
-    }
+    for (const auto& [key, value] : contents) engine::AppendPreferenceListLine(text, key, value);
     return text;
 }
 
@@ -208,10 +189,7 @@ void StateLog::LogState(bool save) {
     // The scene was loaded at the end of this frame: a new avatar that has not started yet.
     const bool loading = game::PlayerController::Instance.get() != playerAtStart_;
     if (store_.written) {
-        std::vector<engine::PreferenceEntry> entries;
-        entries.reserve(store_.contents.size());
-        for (const auto& [key, value] : store_.contents) entries.push_back({key, value});
-        prefsHash_ = Hash(PrefsText(entries));
+        prefsHash_ = Hash(PrefsText(store_.contents));
         store_.written = false;
     }
     const Groups now = Fingerprints();

@@ -63,8 +63,9 @@ public:
     // Called once the frame's commit has run.
     void AfterCommit();
 
-    // Entries as `prefs list` prints them, and the hash of such a text.
-    static std::string PrefsText(const std::vector<engine::PreferenceEntry>& entries);
+    // Contents as `prefs list` prints them, and the hash of such a text.
+    using Contents = std::map<std::string, engine::PreferenceValue, std::less<>>;
+    static std::string PrefsText(const Contents& contents);
     static std::string Hash(std::string_view text);
     // The game's state at this moment (no frame, time or store).
     static nlohmann::json GameState();
@@ -75,7 +76,7 @@ private:
     public:
         StateLog* log = nullptr;
         engine::IPreferenceStore* real = nullptr;
-        std::map<std::string, engine::PreferenceValue, std::less<>> contents;
+        Contents contents;
         bool written = true;
         std::optional<engine::PreferenceValue> Find(std::string_view key) const override { return real->Find(key); }
         void Set(std::string_view key, engine::PreferenceValue value) override;

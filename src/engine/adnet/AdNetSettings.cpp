@@ -11,7 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-
 bool ValidMediation(std::string_view m) {
     return m.empty() || m == "MP" || m == "IS";
 }

@@ -92,6 +92,15 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
 
 }  // namespace
 
+void AppendPreferenceListLine(std::string& out, std::string_view key, const PreferenceValue& value) {
+    out += EscapeField(key);
+    out += '\t';
+    out += PreferenceTypeName(TypeOf(value));
+    out += '\t';
+    out += EscapeField(FormatPreferenceValue(value));
+    out += '\n';
+}
+
 int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Invocation invocation;
     if (std::optional<std::string> problem = ParseArguments(args, invocation))
@@ -137,9 +146,12 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
 
     if (command == "list") {
-        for (const PreferenceEntry& entry : store.Entries())
-            out << EscapeField(entry.key) << '\t' << PreferenceTypeName(entry.Type()) << '\t'
-                << EscapeField(entry.Text()) << '\n';
+        std::string line;
+        for (const PreferenceEntry& entry : store.Entries()) {
+            line.clear();
+            AppendPreferenceListLine(line, entry.key, entry.value);
+            out << line;
+        }
         return kDone;
     }
     const std::string& key = words[1];

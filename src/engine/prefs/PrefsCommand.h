@@ -13,10 +13,16 @@
 // Exit codes: 0 done, 1 missing key or unusable database, 2 bad usage or unparsable value.
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/prefs/PreferenceValue.h"
 
 namespace engine {
 
 int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// One line of the listing, "\n" included, appended to `out`.
+void AppendPreferenceListLine(std::string& out, std::string_view key, const PreferenceValue& value);
 
 }  // namespace engine

@@ -96,7 +96,6 @@ protected:
         ResetClassWide();
     }
 
-
     // What a process keeps across scene loads goes on; what a fresh run starts with is reset.
     static void ResetClassWide() {
         game::UIManager::isPopupActive = false;

@@ -17,14 +17,15 @@
 #include "establishment/EstablishmentTypes.h"
 #include "customers/CustomerTypes.h"
 #include "establishment/GrowthTypes.h"
-#include "money/SpawnerTypes.h"
+#include "establishment/SpawnerTypes.h"
 #include "game/GameTypes.h"
 #include "sdk/ads/AdsTypes.h"
 #include "services/sdk/SimulatedSdk.h"
 #include "money/MoneyTypes.h"
 #include "logging/ConfigStore.h"
-#include "player/CameraController.h"
+#include "player/PlayerTypes.h"
 #include "player/TouchTracker.h"
+#include "ui/ScreenTypes.h"
 
 namespace host {
 
@@ -36,7 +37,7 @@ void ResetGame(std::uint64_t seed) {
 }
 
 void RegisterAllTypes() {
-    engine::TypeRegistry::RegisterAll<engine::Transform, CameraController>();
+    engine::TypeRegistry::RegisterAll<engine::Transform>();
     engine::RegisterPhysicsTypes();
     engine::RegisterNavTypes();
     engine::RegisterRenderTypes();
@@ -50,7 +51,9 @@ void RegisterAllTypes() {
     game::RegisterSpawnerTypes();
     game::RegisterMoneyTypes();
     game::RegisterEstablishmentTypes();
+    game::RegisterPlayerTypes();
     DovrikTouchManager::RegisterTouchTypes();
+    game::RegisterScreenTypes();
 }
 
 bool SetUpContent(const std::string& contentDir, std::string& error) {

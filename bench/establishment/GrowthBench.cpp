@@ -25,11 +25,11 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "establishment/GrowthTypes.h"
 #include "establishment/LevelProgress.h"
+#include "establishment/SpawnerTypes.h"
 #include "establishment/TileController.h"
 #include "establishment/TileUpgrade.h"
 #include "establishment/Worker.h"
 #include "game/GameManager.h"
-#include "money/SpawnerTypes.h"
 #include "player/PlayerController.h"
 #include "services/sdk/SimulatedSdk.h"
 

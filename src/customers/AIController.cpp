@@ -16,10 +16,11 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/ParticleSystem.h"
 #include "establishment/Worker.h"
+#include "game/Avatar.h"
 #include "game/GameManager.h"
-#include "player/PlayerController.h"
+#include "game/Port.h"
+#include "game/ScreenState.h"
 #include "services/game/RemoteData.h"
-#include "ui/UIManager.h"
 
 namespace game {
 
@@ -123,7 +124,7 @@ void AIController::Start() {
     patrolTimer = RandomSeconds(5, 9);
     VipHeaderImage->SetActive(false);
     VipHeaderImage = nullptr;
-    if (PlayerController* player = PlayerController::Instance.get()) player->SetRevenue(player->Revenue() + vipEarning);
+    if (Avatar* avatar = Port<Avatar>::Get()) avatar->SetRevenue(avatar->Revenue() + vipEarning);
 }
 
 void AIController::Update() {
@@ -138,11 +139,12 @@ void AIController::Update() {
 
     // Held only while this VIP's offer is up: should the offer never open (another popup was
     // up) or close by a path that does not resume it, the customer walks on by itself.
-    if (movementStopped && !(AISpawner::currentUnAcquiredVipAIController.get() == this && UIManager::isPopupActive))
+    if (movementStopped &&
+        !(AISpawner::currentUnAcquiredVipAIController.get() == this && ScreenState::isPopupActive))
         movementStopped = false;
 
-    const PlayerController* player = PlayerController::Instance.get();
-    bool boosted = player != nullptr && player->doubleTimeTimer > 0;
+    const Avatar* avatar = Port<Avatar>::Get();
+    bool boosted = avatar != nullptr && avatar->DoubleTimeRunning();
     if (const GameManager* manager = GameManager::Instance.get())
         a->speed = movementStopped ? 0.0f : manager->agentSpeed * (boosted ? kBoostSpeedFactor : 1.0f);
     if (anim != nullptr) anim->SetSpeed(boosted ? kBoostAnimationSpeed : 1.0f);
@@ -337,8 +339,9 @@ void AIController::AcquireVipActor() {
     if (engine::GameObject* header = VipHeaderImage.get()) header->SetActive(false);
     VipHeaderImage = nullptr;
     if (engine::ParticleSystem* particle = PurchaseParticle.get()) particle->Play();
-    if (PlayerController* player = PlayerController::Instance.get()) player->SetRevenue(player->Revenue() + vipEarning);
-    if (AISpawner::currentUnAcquiredVipAIController.get() == this) AISpawner::currentUnAcquiredVipAIController = nullptr;
+    if (Avatar* avatar = Port<Avatar>::Get()) avatar->SetRevenue(avatar->Revenue() + vipEarning);
+    if (AISpawner::currentUnAcquiredVipAIController.get() == this)
+        AISpawner::currentUnAcquiredVipAIController = nullptr;
     ResumeAIMovement();
     if (engine::SphereCollider* trigger = VipTrigger()) {
         trigger->SetEnabled(false);

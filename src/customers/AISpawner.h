@@ -13,7 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
-#include "game/Singleton.h"
+#include "services/game/Singleton.h"
 
 namespace game {
 

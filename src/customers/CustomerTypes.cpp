@@ -3,6 +3,7 @@
 #include "customers/AIController.h"
 #include "customers/AIPoints.h"
 #include "customers/AISpawner.h"
+#include "customers/Actor.h"
 #include "customers/DisableOnStateExitBehaviour.h"
 #include "customers/EmojiController.h"
 #include "customers/LookAtTransform.h"
@@ -14,7 +15,8 @@
 namespace game {
 
 void RegisterCustomerTypes() {
-    engine::TypeRegistry::RegisterAll<AISpawner, AIPoints, AIController, EmojiController, LookAtTransform, Skirt>();
+    engine::TypeRegistry::RegisterAll<Actor, AISpawner, AIPoints, AIController, EmojiController,
+                                      LookAtTransform, Skirt>();
     engine::StateBehaviourRegistry::Register<RandomStartBehaviour>("RandomStartBehaviour");
     engine::StateBehaviourRegistry::Register<DisableOnStateExitBehaviour>("DisableOnStateExitBehaviour");
 }

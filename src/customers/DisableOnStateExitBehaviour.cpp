@@ -2,14 +2,14 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
-#include "ui/UIManager.h"
+#include "game/ScreenState.h"
 
 namespace game {
 
 void DisableOnStateExitBehaviour::OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo& /*state*/,
                                               int /*layerIndex*/) {
     animator.gameObject().SetActive(false);
-    UIManager::isFlyingRewardActive = false;
+    ScreenState::isFlyingRewardActive = false;
 }
 
 }  // namespace game

@@ -9,10 +9,11 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/Tweens.h"
+#include "game/Avatar.h"
 #include "game/GameManager.h"
+#include "game/Port.h"
 #include "money/Collectable.h"
 #include "money/MyExtensions.h"
-#include "player/PlayerController.h"
 #include "services/game/HapticManager.h"
 #include "services/game/RemoteData.h"
 
@@ -115,12 +116,12 @@ std::int32_t TileUpgrade::PayFee() {
 void TileUpgrade::ShowMoney() {
     if (HapticManager* haptics = HapticManager::Instance.get()) haptics->LightImpact();
     GameManager* manager = GameManager::Instance.get();
-    PlayerController* player = PlayerController::Instance.get();
+    Avatar* avatar = Port<Avatar>::Get();
     engine::SpriteRenderer* icon = moneySpriteRenderer.get();
-    if (manager != nullptr && player != nullptr && manager->collectableMoney && icon != nullptr) {
-        engine::GameObject* cash = engine::Instantiate(*manager->collectableMoney,
-                                                       player->transform().position() + kCashAbovePlayer,
-                                                       engine::Quat::Identity());
+    if (manager != nullptr && avatar != nullptr && manager->collectableMoney && icon != nullptr) {
+        engine::GameObject* cash = engine::Instantiate(
+            *manager->collectableMoney, avatar->AvatarTransform().position() + kCashAbovePlayer,
+            engine::Quat::Identity());
         if (auto* item = cash->GetComponent<Collectable>()) item->StartFlight(icon->transform());
     }
     // The step counts once its cash has landed.
@@ -163,8 +164,8 @@ void TileUpgrade::LevelUp() {
     RemoteData::SendEvent("tile_" + identifier + "_unlocked");
     RemoteData::SendEvent("tile_" + std::to_string(unlockedTileCount) + "_unlocked");
     if (unlockedTileCount > 0 && unlockedTileCount % kTilesPerIncomeEvent == 0) {
-        PlayerController* player = PlayerController::Instance.get();
-        const std::int32_t revenue = player != nullptr ? player->Revenue() : 0;
+        const Avatar* avatar = Port<Avatar>::Get();
+        const std::int32_t revenue = avatar != nullptr ? avatar->Revenue() : 0;
         RemoteData::SendEvent("income_" + std::to_string(unlockedTileCount / kTilesPerIncomeEvent),
                               {"revenue", std::to_string(revenue)});
     }

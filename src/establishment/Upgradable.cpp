@@ -9,9 +9,10 @@
 #include "engine/core/Transform.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "establishment/ProgressClock.h"
+#include "game/Avatar.h"
 #include "game/GameManager.h"
+#include "game/Port.h"
 #include "money/Collectable.h"
-#include "player/PlayerController.h"
 #include "services/game/HapticManager.h"
 #include "services/game/RemoteData.h"
 
@@ -228,11 +229,11 @@ void Upgradable::ShowMoney() {
     else if (fee > 1)
         target = &transform();  // a fee of 1 flies no cash
     GameManager* manager = GameManager::Instance.get();
-    PlayerController* player = PlayerController::Instance.get();
-    if (target == nullptr || manager == nullptr || player == nullptr || !manager->collectableMoney) return;
-    engine::GameObject* cash =
-        engine::Instantiate(*manager->collectableMoney, player->transform().position() + kCashAbovePlayer,
-                            engine::Quat::Identity());
+    Avatar* avatar = Port<Avatar>::Get();
+    if (target == nullptr || manager == nullptr || avatar == nullptr || !manager->collectableMoney) return;
+    engine::GameObject* cash = engine::Instantiate(*manager->collectableMoney,
+                                                   avatar->AvatarTransform().position() + kCashAbovePlayer,
+                                                   engine::Quat::Identity());
     if (auto* item = cash->GetComponent<Collectable>()) item->StartFlight(*target);
 }
 
@@ -273,19 +274,17 @@ void Upgradable::LevelUp() {
     upgradeDatas[static_cast<std::size_t>(upgradeLevel)].OnUpgrade();
     ++upgradeLevel;
 
-    PlayerController* player = PlayerController::Instance.get();
+    Avatar* avatar = Port<Avatar>::Get();
     if (!SaveRecall) {
         if (HapticManager* haptics = HapticManager::Instance.get()) haptics->HeavyImpact();
         ForEachLive(upgradeParticles, [](engine::ParticleSystem& p) { p.Play(); });
-        if (player != nullptr) {
+        if (avatar != nullptr) {
             // Holds further payments until the avatar steps away (the player's gating).
-            player->interactionTimer = player->interactionTime;
-            player->lastUpgradePosition = player->transform().position();
-            player->stopInteraction = true;
-            if (player->animator) player->animator->SetBool("Interact", false);
+            avatar->HoldPayments(true);
+            avatar->SetInteract(false);
         }
     }
-    if (raisesRevenue && player != nullptr) player->SetRevenue(player->Revenue() + RevenueIncrease(price));
+    if (raisesRevenue && avatar != nullptr) avatar->SetRevenue(avatar->Revenue() + RevenueIncrease(price));
 
     if (upgradeLevel < levels) {
         price = upgradeDatas[static_cast<std::size_t>(upgradeLevel)].UpgradePrice;

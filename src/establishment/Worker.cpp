@@ -11,10 +11,13 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/AssetDatabase.h"
 #include "establishment/ProgressClock.h"
+#include "establishment/WorkerScreen.h"
+#include "game/Avatar.h"
 #include "game/GameManager.h"
-#include "player/PlayerController.h"
+#include "game/Port.h"
+#include "game/ScreenState.h"
+#include "money/Collectable.h"
 #include "services/game/RemoteData.h"
-#include "ui/UIManager.h"
 
 namespace game {
 
@@ -92,11 +95,7 @@ void Worker::Start() {
 }
 
 void Worker::HoldPlayer(bool stop) {
-    PlayerController* player = PlayerController::Instance.get();
-    if (player == nullptr) return;
-    player->interactionTimer = player->interactionTime;
-    player->lastUpgradePosition = player->transform().position();
-    player->stopInteraction = stop;
+    if (Avatar* avatar = Port<Avatar>::Get()) avatar->HoldPayments(stop);
 }
 
 void Worker::ShowBody() {
@@ -129,12 +128,12 @@ void Worker::OfferFreeLevel() {
     if (level == nullptr || level->LevelImage.empty()) return;
     const std::string key = identifier + "Level" + std::to_string(workerLevel);
     if (engine::PlayerPrefs::HasKey(key)) return;
-    if (!UIManager::isPopupActive && !dontShowPopupPanel) {
-        if (UIManager* ui = UIManager::Instance.get()) {
+    if (!ScreenState::isPopupActive && !dontShowPopupPanel) {
+        if (WorkerScreen* screen = Port<WorkerScreen>::Get()) {
             // Before the next level's price is set: after a level-up it is the price just paid.
             const std::int32_t shownPrice = externalUpgrader ? externalUpgrader->price : price;
-            ui->ShowFreeLevelPopup(level->LevelImage, level->LevelName, workerLevel, shownPrice, IsTopLevel());
-            ui->currentWorkerOnPopup = this;
+            screen->ShowFreeLevelPopup(*this, level->LevelImage, level->LevelName, workerLevel, shownPrice,
+                                       IsTopLevel());
         }
     }
     // The level has had its one chance, whether or not the offer could show.
@@ -146,7 +145,7 @@ void Worker::ShowWorkerLevel() {
     if (IsTopLevel()) {
         if (progressClock) progressClock->gameObject().SetActive(false);
         if (auto* own = GetComponent<engine::Collider>()) own->SetEnabled(false);
-        if (PlayerController* player = PlayerController::Instance.get()) player->stopInteraction = false;
+        if (Avatar* avatar = Port<Avatar>::Get()) avatar->ResumePayments();
     }
     ShowBody();
     OfferFreeLevel();
@@ -166,8 +165,8 @@ void Worker::LevelUp() {
             if (p) p->Play();
         HoldPlayer(true);
     }
-    if (PlayerController* player = PlayerController::Instance.get())
-        player->SetRevenue(player->Revenue() + WorkerRevenueIncrease(price));
+    if (Avatar* avatar = Port<Avatar>::Get())
+        avatar->SetRevenue(avatar->Revenue() + WorkerRevenueIncrease(price));
     if (!IsTopLevel()) ++workerLevel;
     ShowWorkerLevel();
 }
@@ -181,8 +180,8 @@ void Worker::ExternalUpgrade() {
     // stage's payments, and a restore replays them in another order than they were made, so
     // income taken from it depended on when the game had last been started.
     const std::int32_t reachedPrice = workerData->Levels[static_cast<std::size_t>(workerLevel)].LevelPrice;
-    if (PlayerController* player = PlayerController::Instance.get())
-        player->SetRevenue(player->Revenue() + WorkerRevenueIncrease(reachedPrice));
+    if (Avatar* avatar = Port<Avatar>::Get())
+        avatar->SetRevenue(avatar->Revenue() + WorkerRevenueIncrease(reachedPrice));
     ShowBody();
     OfferFreeLevel();
     dontShowPopupPanel = false;
@@ -207,7 +206,7 @@ void Worker::EarnMoney() {
     GameManager* manager = GameManager::Instance.get();
     if (manager == nullptr) return;
     // Decorative: the worker's income reaches the player through Revenue only.
-    StartCoroutine(GameManager::InstantiateCollectable(kEarnedBanknotes, transform().position(),
+    StartCoroutine(Collectable::InstantiateCollectable(kEarnedBanknotes, transform().position(),
                                                        manager->collectableMoney, nullptr));
 }
 

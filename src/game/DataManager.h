@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
-#include "game/Singleton.h"
+#include "services/game/Singleton.h"
 
 namespace game {
 

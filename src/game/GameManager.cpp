@@ -12,9 +12,9 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Text.h"
 #include "game/DataManager.h"
-#include "money/Collectable.h"
+#include "game/GameScreen.h"
+#include "game/Port.h"
 #include "services/game/HapticManager.h"
-#include "ui/UIManager.h"
 
 namespace game {
 
@@ -90,7 +90,7 @@ void GameManager::Start() {
     // Gravity is process-wide and outlives the scene, so it is set, not multiplied: doubling
     // what a reload left behind would compound (×4, ×8, ...) and break the cash arcs.
     Application::gravity = Application::kDefaultGravity * kGravityFactor;
-    if (UIManager* ui = UIManager::Instance.get()) ui->ShowWelcomeBackPopup();
+    if (GameScreen* screen = Port<GameScreen>::Get()) screen->ShowWelcomeBackPopup();
 }
 
 void GameManager::Update() {
@@ -155,30 +155,6 @@ void GameManager::UpdatePriceText(engine::Ref<engine::Text> _textMesh, float _pr
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "$%.0f", std::nearbyint(static_cast<double>(_price)) + 0.0);
     label->SetText(buffer);
-}
-
-engine::Routine GameManager::InstantiateCollectable(int _amount, Vec3 _position,
-                                                    engine::Ref<GameObject> _prefab,
-                                                    engine::Ref<Transform> _target) {
-    while (_amount > 0) {
-        --_amount;
-        const GameObject* prefab = _prefab.get();
-        if (prefab == nullptr) {
-            Log::Error("GameManager.InstantiateCollectable: the cash template is missing");
-            co_return;
-        }
-        GameObject* item = engine::Instantiate(*prefab, _position, engine::Quat::Identity());
-        if (Collectable* collectable = item->GetComponent<Collectable>()) {
-            // Checked afresh for every item: once the target is gone the rest rise and vanish.
-            if (Transform* target = _target.get())
-                collectable->StartFlight(*target);
-            else
-                collectable->StartFlight();
-        } else {
-            Log::Error("GameManager.InstantiateCollectable: '" + prefab->name() + "' has no Collectable");
-        }
-        co_await engine::WaitSeconds{kCollectableSpawnInterval};
-    }
 }
 
 engine::Routine GameManager::DoScale(engine::Ref<Transform> _transform) {

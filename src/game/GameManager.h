@@ -1,14 +1,14 @@
 #pragma once
 // The level scene's manager: device settings, which level layout shows, the play-enabled flag,
 // the coalesced rebake of the walkable area, level finish and fail, and a few helpers other
-// components share (the cash template, price labels, staged cash spawning, the pop-in).
+// components share (the cash template, price labels, the pop-in).
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
-#include "game/Singleton.h"
+#include "services/game/Singleton.h"
 
 namespace engine {
 class NavMeshSurface;
@@ -26,10 +26,9 @@ class GameManager final : public engine::Component, public Singleton<GameManager
 public:
     // The largest finite float: no rebake pending.
     static constexpr float kNoRebakePending = engine::kMaxFloat;
-    static constexpr float kRebakeDelay = 0.1f;                // [seconds] after the last request
-    static constexpr float kNavMeshSampleRadius = 0.1f;        // [units] for CheckPointOnNavMesh
-    static constexpr float kCollectableSpawnInterval = 0.24f;  // [seconds] between staged items
-    static constexpr float kGravityFactor = 2.0f;              // scene gravity / engine default
+    static constexpr float kRebakeDelay = 0.1f;          // [seconds] after the last request
+    static constexpr float kNavMeshSampleRadius = 0.1f;  // [units] for CheckPointOnNavMesh
+    static constexpr float kGravityFactor = 2.0f;        // scene gravity / engine default
 
     static void Describe(engine::ComponentType& t);
     void Fields(engine::FieldVisitor& v) override;
@@ -48,10 +47,7 @@ public:
 
     // "$" and the price rounded half to even; a missing or destroyed label is left alone.
     static void UpdatePriceText(engine::Ref<engine::Text> _textMesh, float _price);
-    // Staged routines; they run on whichever component the caller starts them on.
-    static engine::Routine InstantiateCollectable(int _amount, engine::Vec3 _position,
-                                                  engine::Ref<engine::GameObject> _prefab,
-                                                  engine::Ref<engine::Transform> _target);
+    // The pop-in; it runs on whichever component the caller starts it on.
     static engine::Routine DoScale(engine::Ref<engine::Transform> _transform);
 
     // Scene fields.

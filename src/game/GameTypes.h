@@ -1,7 +1,7 @@
 #pragma once
 
 namespace game {
-// Registers the component classes of the game flow, the avatar, the game screen and the game
-// services (haptics, notifications, rating) with the engine's type registry.
+// Registers the component classes of the game flow (the level's manager, the stored settings)
+// and the game services (haptics, notifications, rating) with the engine's type registry.
 void RegisterGameTypes();
 }  // namespace game

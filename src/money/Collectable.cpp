@@ -9,8 +9,8 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tweens.h"
-#include "money/MoneySpawner.h"
-#include "player/PlayerController.h"
+#include "game/Avatar.h"
+#include "game/Port.h"
 
 namespace game {
 
@@ -60,6 +60,31 @@ void Collectable::Fields(engine::FieldVisitor& v) {
 void Collectable::Start() {
     transform().SetLocalScale(Vec3::Zero());
     Invoke("DestroyAfter", kExpiryDelay);
+}
+
+engine::Routine Collectable::InstantiateCollectable(int _amount, Vec3 _position,
+                                                    engine::Ref<engine::GameObject> _prefab,
+                                                    engine::Ref<engine::Transform> _target) {
+    while (_amount > 0) {
+        --_amount;
+        const engine::GameObject* prefab = _prefab.get();
+        if (prefab == nullptr) {
+            engine::Log::Error("Collectable.InstantiateCollectable: the cash template is missing");
+            co_return;
+        }
+        engine::GameObject* item = engine::Instantiate(*prefab, _position, engine::Quat::Identity());
+        if (Collectable* collectable = item->GetComponent<Collectable>()) {
+            // Checked afresh for every item: once the target is gone the rest rise and vanish.
+            if (engine::Transform* target = _target.get())
+                collectable->StartFlight(*target);
+            else
+                collectable->StartFlight();
+        } else {
+            engine::Log::Error("Collectable.InstantiateCollectable: '" + prefab->name() +
+                               "' has no Collectable");
+        }
+        co_await engine::WaitSeconds{kSpawnInterval};
+    }
 }
 
 void Collectable::StartFlight() {
@@ -156,7 +181,7 @@ std::int32_t Collectable::Collect() {
         engine::Log::Error("Collectable.Collect: '" + gameObject().Path() +
                            "' was never launched (no rigid body); only launched items can be collected");
     }
-    if (auto* player = PlayerController::Instance.get()) StartCoroutine(FollowTarget(&player->transform()));
+    if (Avatar* avatar = Port<Avatar>::Get()) StartCoroutine(FollowTarget(&avatar->AvatarTransform()));
     engine::Tweens::Scale(transform(), Vec3::Zero(), 0.5f);
     engine::Destroy(&gameObject(), 0.55f);
     return reward;
@@ -174,7 +199,7 @@ engine::Routine Collectable::FollowTarget(engine::Ref<engine::Transform> _target
 
 void Collectable::DestroyAfter() {
     // A gold bar that nobody took lets the cash machines throw the next one.
-    if (MoneySpawner::currentGoldBar.get() == this) MoneySpawner::currentGoldBar.Reset();
+    if (currentGoldBar.get() == this) currentGoldBar.Reset();
     engine::Tweens::Scale(transform(), Vec3::Zero(), 0.25f);
     engine::Destroy(&gameObject(), 0.3f);
 }

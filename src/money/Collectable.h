@@ -12,6 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class Transform;
@@ -29,8 +30,16 @@ public:
         float timeToTarget = 0;        // [seconds]
     };
 
-    static constexpr float flightTime = 1.0f;     // [seconds] of the arc into a transform
-    static constexpr float kExpiryDelay = 30.0f;  // [seconds] from the first frame
+    static constexpr float flightTime = 1.0f;       // [seconds] of the arc into a transform
+    static constexpr float kExpiryDelay = 30.0f;    // [seconds] from the first frame
+    static constexpr float kSpawnInterval = 0.24f;  // [seconds] between staged items
+
+    // `_amount` items from `_prefab` at `_position`, one every kSpawnInterval, each arcing into
+    // `_target` (rising and vanishing once it is gone). The routine runs on whichever component
+    // the caller starts it on.
+    static engine::Routine InstantiateCollectable(int _amount, engine::Vec3 _position,
+                                                  engine::Ref<engine::GameObject> _prefab,
+                                                  engine::Ref<engine::Transform> _target);
 
     static void Describe(engine::ComponentType& t);
     void Fields(engine::FieldVisitor& v) override;
@@ -54,6 +63,10 @@ public:
 
     float flightTimer = 0;    // [seconds] flown on the arc into a transform
     std::int32_t reward = 0;  // set only by the launch
+
+    // At most one gold bar exists in the scene at a time, whatever the number of cash machines;
+    // the machines throw the next one once it is gone. Class-wide; survives scene reloads.
+    static inline engine::Ref<Collectable> currentGoldBar;
 
 private:
     engine::Routine flightTarget();

@@ -20,10 +20,12 @@
 #include "establishment/Upgradable.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/Port.h"
+#include "game/ScreenState.h"
 #include "money/Collectable.h"
+#include "player/PlayerScreen.h"
 #include "services/game/HapticManager.h"
 #include "services/game/RatingManager.h"
-#include "ui/UIManager.h"
 
 namespace game {
 
@@ -87,7 +89,13 @@ void PlayerController::Fields(engine::FieldVisitor& v) {
 }
 
 void PlayerController::Awake() {
-    RegisterInstance(*this);
+    if (RegisterInstance(*this)) Port<Avatar>::Bind(*this, *this);
+}
+
+void PlayerController::HoldPayments(bool stop) {
+    interactionTimer = interactionTime;
+    lastUpgradePosition = transform().position();
+    stopInteraction = stop;
 }
 
 void PlayerController::Start() {
@@ -108,7 +116,7 @@ void PlayerController::Start() {
 
 void PlayerController::SetMoney(std::int32_t value) {
     _money = value;
-    if (UIManager* ui = UIManager::Instance.get()) ui->ShowCurrencyTextWithPunch(value);
+    if (PlayerScreen* screen = Port<PlayerScreen>::Get()) screen->ShowCurrencyTextWithPunch(value);
     PlayerPrefs::SetInt(kMoneyKey, _money);
 }
 
@@ -119,7 +127,7 @@ void PlayerController::SetRevenue(std::int32_t value) {
             rating->Review();
             DataManager::SetIsRatingShown(true);
         }
-    if (UIManager* ui = UIManager::Instance.get()) ui->ShowRevenueTextWithPunch(BoostedRevenue());
+    if (PlayerScreen* screen = Port<PlayerScreen>::Get()) screen->ShowRevenueTextWithPunch(BoostedRevenue());
 }
 
 std::int32_t PlayerController::BoostedRevenue() const {
@@ -176,9 +184,9 @@ void PlayerController::IncomeTick() {
         PlayerPrefs::DeleteKey(kDoubleTimeKey);
     }
 
-    if (UIManager* ui = UIManager::Instance.get()) {
-        ui->UpdateDoubleMoneyUI(doubleCurrencyTimer);
-        ui->UpdateDoubleTimeUI(doubleTimeTimer);
+    if (PlayerScreen* screen = Port<PlayerScreen>::Get()) {
+        screen->UpdateDoubleMoneyUI(doubleCurrencyTimer);
+        screen->UpdateDoubleTimeUI(doubleTimeTimer);
     }
     revenueTimer = 1;
 }
@@ -188,7 +196,7 @@ void PlayerController::Move() {
     engine::Vec2 stick = joystick.value();
     float dt = engine::Time::deltaTime();
     if (stick != engine::Vec2{}) {
-        if (!UIManager::isPopupActive) {
+        if (!ScreenState::isPopupActive) {
             Vec3 v = Vec3{stick.x, 0, stick.y} * sensitivity;
             engine::NavMeshAgent* a = agent.get();
             float speed = a != nullptr ? a->speed : walkSpeed_;
@@ -200,10 +208,10 @@ void PlayerController::Move() {
                 Quat look = Quat::LookRotation(Vec3{v.x, 0, v.z}, Vec3::Up());
                 transform().SetRotation(Nlerp(transform().rotation(), look, dt * kTurnRate));
             }
-        } else if (UIManager::isPopupClosed) {
+        } else if (ScreenState::isPopupClosed) {
             // The first move after a popup closed only reopens the gate.
-            UIManager::isPopupClosed = false;
-            UIManager::isPopupActive = false;
+            ScreenState::isPopupClosed = false;
+            ScreenState::isPopupActive = false;
         }
     }
     blendTreeSpeed =
@@ -212,7 +220,7 @@ void PlayerController::Move() {
 }
 
 void PlayerController::OnTriggerEnter(engine::Collider& other) {
-    if (UIManager::isPopupActive) return;
+    if (ScreenState::isPopupActive) return;
     stopInteraction = false;
     engine::GameObject& o = other.gameObject();
     if (o.CompareTag("Collectable")) {
@@ -221,10 +229,10 @@ void PlayerController::OnTriggerEnter(engine::Collider& other) {
         if (AIController* vip = o.GetComponent<AIController>()) {
             AISpawner::currentUnAcquiredVipAIController = vip;
             vip->StopAIMovement();
-            if (UIManager* ui = UIManager::Instance.get()) ui->ShowVipPopup(vip->vipEarning);
+            if (PlayerScreen* screen = Port<PlayerScreen>::Get()) screen->ShowVipPopup(vip->vipEarning);
         }
     } else if (o.CompareTag("GoldBar")) {
-        if (UIManager* ui = UIManager::Instance.get()) ui->ShowGoldBarPopup();
+        if (PlayerScreen* screen = Port<PlayerScreen>::Get()) screen->ShowGoldBarPopup();
     }
 }
 
@@ -252,7 +260,7 @@ void PlayerController::Collect(engine::GameObject& item) {
 
 void PlayerController::OnTriggerStay(engine::Collider& other) {
     float dt = engine::Time::deltaTime();
-    if (interactionTimer > 0 || !PlayEnabled() || UIManager::isPopupActive) {
+    if (interactionTimer > 0 || !PlayEnabled() || ScreenState::isPopupActive) {
         interactionTimer -= dt;
         return;
     }
@@ -295,10 +303,9 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
     }
     // Cash above zero but below one instalment: instalments are never split. Purchase zones
     // have no out-of-cash offer (its free upgrade is an upgradable object's).
-    if (upgradable != nullptr && !UIManager::isPopupActive)
-        if (UIManager* ui = UIManager::Instance.get()) {
-            ui->currentUpgradableOnPopup = upgradable;
-            ui->ShowNoMoneyLeftPopup();
+    if (upgradable != nullptr && !ScreenState::isPopupActive)
+        if (PlayerScreen* screen = Port<PlayerScreen>::Get()) {
+            screen->ShowNoMoneyLeftPopupFor(*upgradable);
         }
     SetInteract(false);
 }

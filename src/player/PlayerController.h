@@ -10,7 +10,8 @@
 
 #include "customers/Actor.h"
 #include "engine/core/Math.h"
-#include "game/Singleton.h"
+#include "game/Avatar.h"
+#include "services/game/Singleton.h"
 
 namespace engine {
 class Collider;
@@ -19,7 +20,7 @@ class ParticleSystem;
 
 namespace game {
 
-class PlayerController final : public Actor, public Singleton<PlayerController> {
+class PlayerController final : public Actor, public Singleton<PlayerController>, public Avatar {
     MANSION_COMPONENT(PlayerController, Actor)
 
 public:
@@ -49,10 +50,17 @@ public:
     // Setting either refreshes its label; Money is also stored under "Money" on every set.
     std::int32_t Money() const { return _money; }
     void SetMoney(std::int32_t value);
-    std::int32_t Revenue() const { return _revenue; }
-    void SetRevenue(std::int32_t value);
+    std::int32_t Revenue() const override { return _revenue; }
+    void SetRevenue(std::int32_t value) override;
     // The income label's figure: Revenue × 2 per running boost.
     std::int32_t BoostedRevenue() const;
+
+    // What the folders below ask of the avatar.
+    engine::Transform& AvatarTransform() override { return transform(); }
+    bool DoubleTimeRunning() const override { return doubleTimeTimer > 0; }
+    void HoldPayments(bool stop) override;
+    void ResumePayments() override { stopInteraction = false; }
+    void SetInteract(bool value) override;
 
     // Scene fields.
     float sensitivity = 1;                       // factor on the joystick direction
@@ -76,7 +84,6 @@ private:
     void IncomeTick();
     void Move();
     void Collect(engine::GameObject& item);
-    void SetInteract(bool value);
     void TurnToward(engine::Vec3 point, float factor);
 
     float walkSpeed_ = kWalkSpeed;  // what the agent is given; used directly when there is none

@@ -22,14 +22,13 @@
 #include "establishment/Worker.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/Port.h"
 #include "money/Collectable.h"
-#include "money/MoneySpawner.h"
 #include "money/MyExtensions.h"
 #include "player/PlayerController.h"
 #include "services/game/HapticManager.h"
 #include "services/game/RemoteData.h"
 #include "services/sdk/SDKWrapper.h"
-#include "ui/ScreenTypes.h"
 
 #ifndef MANSION_LEGAL_PAGES_HOST
 #define MANSION_LEGAL_PAGES_HOST ""
@@ -137,8 +136,6 @@ void UIManager::Describe(engine::ComponentType& t) {
     t.Method("FlyingRewardedDoubleTimeClaimButton", &UIManager::FlyingRewardedDoubleTimeClaimButton);
     t.Method("FlyingRewardedInstantCashClaimButton", &UIManager::FlyingRewardedInstantCashClaimButton);
     t.Method("FlyingRewardsNoThanksButton", &UIManager::FlyingRewardsNoThanksButton);
-    // The screen's helpers come with it, so every host that knows the screen knows them.
-    RegisterScreenTypes();
 }
 
 void UIManager::Fields(engine::FieldVisitor& v) {
@@ -215,7 +212,10 @@ void UIManager::Fields(engine::FieldVisitor& v) {
 }
 
 void UIManager::Awake() {
-    RegisterInstance(*this);
+    if (!RegisterInstance(*this)) return;
+    Port<GameScreen>::Bind(*this, *this);
+    Port<WorkerScreen>::Bind(*this, *this);
+    Port<PlayerScreen>::Bind(*this, *this);
 }
 
 void UIManager::Start() {
@@ -378,6 +378,12 @@ std::string UIManager::FreeLevelEarningsText(std::int32_t price) {
     return "+" + std::to_string(price / divisor) + "/min";
 }
 
+void UIManager::ShowFreeLevelPopup(Worker& worker, const std::string& sprite, const std::string& name,
+                                   std::int32_t level, std::int32_t price, bool showContinueButton) {
+    ShowFreeLevelPopup(sprite, name, level, price, showContinueButton);
+    currentWorkerOnPopup = &worker;
+}
+
 void UIManager::ShowFreeLevelPopup(const std::string& sprite, const std::string& name, std::int32_t level,
                                    std::int32_t price, bool showContinueButton) {
     if (isPopupActive) return;
@@ -446,6 +452,11 @@ void UIManager::FreeLevelFailedRewarded() {
 }
 
 // The out-of-cash offer.
+
+void UIManager::ShowNoMoneyLeftPopupFor(Upgradable& target) {
+    currentUpgradableOnPopup = &target;
+    ShowNoMoneyLeftPopup();
+}
 
 void UIManager::ShowNoMoneyLeftPopup() {
     if (outOfCashTimer > Now() || RemoteData::REVIEW_MODE() || !RemoteData::OUT_OF_CASH_ACTIVE() ||
@@ -536,10 +547,10 @@ void UIManager::VipRewardedFailed() {
     ShowNoConnection();
 }
 
-// The gold-bar offer, about MoneySpawner::currentGoldBar, the one bar on the floor.
+// The gold-bar offer, about Collectable::currentGoldBar, the one bar on the floor.
 
 void UIManager::ShowGoldBarPopup() {
-    Collectable* bar = MoneySpawner::currentGoldBar.get();
+    Collectable* bar = Collectable::currentGoldBar.get();
     if (isPopupActive || bar == nullptr) return;
     OpenGate();
     HideFlyingRewards();
@@ -561,20 +572,20 @@ void UIManager::GoldBardGiveReward() {
     isPopupClosed = true;
     ClosePopup(goldBarPopup);
     // The bar may have expired while the offer was open: then there is nothing to cash.
-    Collectable* bar = MoneySpawner::currentGoldBar.get();
+    Collectable* bar = Collectable::currentGoldBar.get();
     if (bar == nullptr) return;
     std::int32_t amount = bar->Collect();
     if (PlayerController* player = PlayerController::Instance.get()) player->SetMoney(player->Money() + amount);
     ShowCoinInformation(amount, "+ ");
     engine::Destroy(&bar->gameObject());
-    MoneySpawner::currentGoldBar = nullptr;
+    Collectable::currentGoldBar = nullptr;
 }
 
 void UIManager::CloseGoldBarPopup() {
     isPopupClosed = true;
     ClosePopup(goldBarPopup);
-    if (Collectable* bar = MoneySpawner::currentGoldBar.get()) engine::Destroy(&bar->gameObject());
-    MoneySpawner::currentGoldBar = nullptr;
+    if (Collectable* bar = Collectable::currentGoldBar.get()) engine::Destroy(&bar->gameObject());
+    Collectable::currentGoldBar = nullptr;
 }
 
 void UIManager::GoldBarNoThanksButton() {

@@ -19,7 +19,11 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "game/Singleton.h"
+#include "establishment/WorkerScreen.h"
+#include "game/GameScreen.h"
+#include "game/ScreenState.h"
+#include "player/PlayerScreen.h"
+#include "services/game/Singleton.h"
 
 namespace engine {
 class Animator;
@@ -32,7 +36,11 @@ namespace game {
 class Upgradable;
 class Worker;
 
-class UIManager final : public engine::Component, public Singleton<UIManager> {
+class UIManager final : public engine::Component,
+                        public Singleton<UIManager>,
+                        public GameScreen,
+                        public WorkerScreen,
+                        public PlayerScreen {
     MANSION_COMPONENT(UIManager, engine::Component)
 
 public:
@@ -50,8 +58,8 @@ public:
     void Update() override;
 
     // Play screen.
-    void ShowCurrencyTextWithPunch(std::int32_t amount);
-    void ShowRevenueTextWithPunch(std::int32_t amount);
+    void ShowCurrencyTextWithPunch(std::int32_t amount) override;
+    void ShowRevenueTextWithPunch(std::int32_t amount) override;
 
     // Settings panel controls.
     void SettingsButton();
@@ -69,10 +77,15 @@ public:
     // `sprite` names the worker's portrait; `level` is the index of the level just reached.
     void ShowFreeLevelPopup(const std::string& sprite, const std::string& name, std::int32_t level,
                             std::int32_t price, bool showContinueButton);
-    void ShowWelcomeBackPopup();
+    // The same, remembering `worker` as the one a claim upgrades.
+    void ShowFreeLevelPopup(Worker& worker, const std::string& sprite, const std::string& name,
+                            std::int32_t level, std::int32_t price, bool showContinueButton) override;
+    void ShowWelcomeBackPopup() override;
     void ShowNoMoneyLeftPopup();
-    void ShowVipPopup(std::int32_t _earning);
-    void ShowGoldBarPopup();
+    // The same, remembering `target` as the object a claim upgrades.
+    void ShowNoMoneyLeftPopupFor(Upgradable& target) override;
+    void ShowVipPopup(std::int32_t _earning) override;
+    void ShowGoldBarPopup() override;
     void FreeLevelTimeReset();
     // Counts one more free-level offer and answers whether it may carry the video.
     bool CheckFreeLevel();
@@ -119,17 +132,18 @@ public:
     void OnFlyingRewardDoubleTimeRewarded();
     void OnFlyingRewardInstantCashRewarded();
     void FlyingRewardsNoThanksButton();  // the flying rewards' failure: no video, no gift
-    void UpdateDoubleMoneyUI(float timeLeft);
-    void UpdateDoubleTimeUI(float timeLeft);
+    void UpdateDoubleMoneyUI(float timeLeft) override;
+    void UpdateDoubleTimeUI(float timeLeft) override;
     void UpdateCashRainUI(float timeLeft);
     // Two digits at least: 9 → "09", 10 → "10".
     static std::string IsLessThanTen(std::int32_t _time);
 
-    // Class-wide.
-    static inline bool isPopupActive = false;
-    static inline bool isPopupClosed = false;
-    static inline bool isFlyingRewardActive = false;
-    static inline float cashRainTimer = 0;  // [seconds] left; counts down every frame, below 0 too
+    // Class-wide, kept below the screen in ScreenState so the avatar, the establishment and the
+    // customers can read them; these are the screen's names for the same fields.
+    static inline bool& isPopupActive = ScreenState::isPopupActive;
+    static inline bool& isPopupClosed = ScreenState::isPopupClosed;
+    static inline bool& isFlyingRewardActive = ScreenState::isFlyingRewardActive;
+    static inline float& cashRainTimer = ScreenState::cashRainTimer;  // [seconds] left; below 0 too
 
     // Scene references.
     engine::Ref<engine::GameObject> mainMenuPanel, gamePlayPanel, settingsPanel;

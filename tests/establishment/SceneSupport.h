@@ -25,7 +25,7 @@
 #include "customers/CustomerTypes.h"
 #include "establishment/EstablishmentTypes.h"
 #include "establishment/GrowthTypes.h"
-#include "money/SpawnerTypes.h"
+#include "establishment/SpawnerTypes.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"

@@ -9,8 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "establishment/MoneySpawner.h"
 #include "money/Collectable.h"
-#include "money/MoneySpawner.h"
 #include "player/PlayerController.h"
 
 namespace game {
@@ -166,11 +166,11 @@ TEST_F(Flights, AnExpiringGoldBarFreesTheGoldBarSlotAndABanknoteLeavesItAlone) {
     engine::Ref<Collectable> bar = Banknote({0, 1, 0});
     bar->gameObject().SetTag("GoldBar");
     engine::Ref<Collectable> note = Banknote({1, 1, 0});
-    MoneySpawner::currentGoldBar = bar;
+    Collectable::currentGoldBar = bar;
     note->DestroyAfter();
-    EXPECT_EQ(MoneySpawner::currentGoldBar.get(), bar.get());
+    EXPECT_EQ(Collectable::currentGoldBar.get(), bar.get());
     bar->DestroyAfter();
-    EXPECT_FALSE(MoneySpawner::currentGoldBar);
+    EXPECT_FALSE(Collectable::currentGoldBar);
     Frames(20);
     EXPECT_FALSE(bar);
     EXPECT_FALSE(note);

@@ -2,7 +2,7 @@
 // The game's haptic vocabulary over the device's haptics. Whether anything plays is the
 // device's own switch (SetHapticsActive, driven by the vibration setting).
 #include "engine/core/Component.h"
-#include "game/Singleton.h"
+#include "services/game/Singleton.h"
 
 namespace game {
 

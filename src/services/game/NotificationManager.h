@@ -9,7 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/platform/ILocalNotifications.h"
-#include "game/Singleton.h"
+#include "services/game/Singleton.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/platform/IReviewService.h"
-#include "game/Singleton.h"
+#include "services/game/Singleton.h"
 
 namespace game {
 

@@ -40,7 +40,9 @@
 #include "engine/ui/UiTypes.h"
 #include "establishment/EstablishmentTypes.h"
 #include "establishment/GrowthTypes.h"
+#include "establishment/MoneySpawner.h"
 #include "establishment/ProgressClock.h"
+#include "establishment/SpawnerTypes.h"
 #include "establishment/TileController.h"
 #include "establishment/TileData.h"
 #include "establishment/TileUpgrade.h"
@@ -50,8 +52,6 @@
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
 #include "money/MoneyTypes.h"
-#include "money/SpawnerTypes.h"
-#include "money/MoneySpawner.h"
 #include "player/PlayerController.h"
 #include "sdk/tracking/FirebaseRemoteConfig.h"
 #include "services/game/HapticManager.h"
@@ -103,7 +103,7 @@ protected:
         game::UIManager::cashRainTimer = 0;
         game::GameManager::navMeshBakeTimer = game::GameManager::kNoRebakePending;
         game::GameManager::rebakeCount = 0;
-        game::MoneySpawner::currentGoldBar = nullptr;
+        game::Collectable::currentGoldBar = nullptr;
     }
 
     static void Frames(int n) {

@@ -243,7 +243,7 @@ protected:
         GameObject* host = GameObject::Create("Host");
         auto* owner = host->AddComponent<RoutineHost>();
         double start = engine::Time::time();
-        owner->StartCoroutine(GameManager::InstantiateCollectable(amount, {1, 2, 3}, &cash, target));
+        owner->StartCoroutine(game::Collectable::InstantiateCollectable(amount, {1, 2, 3}, &cash, target));
         std::vector<double> times;
         std::size_t seen = 0;
         auto count = [&] {
@@ -285,7 +285,7 @@ TEST_F(SpawnTimes, ItemsSpawnedAfterTheTargetWentAwayRiseInsteadOfArcing) {
     target->transform().SetPosition({10, 0, 0});
     GameObject* host = GameObject::Create("Host");
     host->AddComponent<RoutineHost>()->StartCoroutine(
-        GameManager::InstantiateCollectable(2, {0, 0, 0}, cash, &target->transform()));
+        game::Collectable::InstantiateCollectable(2, {0, 0, 0}, cash, &target->transform()));
     engine::Destroy(target);
     Seconds(0.3);
     // The arc turns its item by 90 degrees at once; the rise does not.

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../../establishment/growth/GrowthScene.h"
+#include "establishment/MoneySpawner.h"
 #include "money/Collectable.h"
-#include "money/MoneySpawner.h"
 
 namespace growth_test {
 namespace {
@@ -138,7 +138,7 @@ TEST_F(MoneySpawnerTest, TwoMachinesNeverHaveTwoGoldBarsInTheSceneAtOnce) {
         if (!present.empty() && present[0] != last) {
             ++bars;
             last = present[0];
-            EXPECT_EQ(MoneySpawner::currentGoldBar.get(), last);
+            EXPECT_EQ(game::Collectable::currentGoldBar.get(), last);
             EXPECT_EQ(last->reward, 2400) << "a gold bar is worth the whole income";
         }
     }

@@ -36,10 +36,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTypes.h"
 #include "establishment/EstablishmentTypes.h"
+#include "establishment/MoneySpawner.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
-#include "money/MoneySpawner.h"
 #include "money/MoneyTypes.h"
 #include "player/PlayerController.h"
 #include "sdk/tracking/FirebaseRemoteConfig.h"
@@ -94,7 +94,7 @@ protected:
         game::UIManager::isPopupClosed = false;
         game::UIManager::isFlyingRewardActive = false;
         game::UIManager::cashRainTimer = 0;
-        game::MoneySpawner::currentGoldBar = nullptr;
+        game::Collectable::currentGoldBar = nullptr;
         game::AISpawner::currentUnAcquiredVipAIController = nullptr;
         game::GameManager::navMeshBakeTimer = game::GameManager::kNoRebakePending;
     }

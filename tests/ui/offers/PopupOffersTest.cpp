@@ -36,7 +36,7 @@ protected:
         o->AddComponent<engine::Rigidbody>()->isKinematic = true;
         auto* bar = o->AddComponent<game::Collectable>();
         bar->reward = reward;
-        MoneySpawner::currentGoldBar = bar;
+        game::Collectable::currentGoldBar = bar;
         return bar;
     }
     // An unbought VIP that the avatar has just walked into.
@@ -124,7 +124,7 @@ TEST_F(EveryOffer, AFailedVideoClosesTheOfferWithoutAGiftAndShowsNoConnection) {
             EXPECT_TRUE(touchedVip->unAcquiredVipActor) << "the VIP is not bought";
         }
         EXPECT_FALSE(ui->currentUpgradableOnPopup);
-        EXPECT_FALSE(MoneySpawner::currentGoldBar) << "a gold bar whose video failed is gone too";
+        EXPECT_FALSE(game::Collectable::currentGoldBar) << "a gold bar whose video failed is gone too";
         EXPECT_FALSE(game::AISpawner::currentUnAcquiredVipAIController);
         Nudge();
         EXPECT_FALSE(UIManager::isPopupActive);
@@ -191,7 +191,7 @@ TEST_F(PopupOffers, ADeclinedGoldBarIsGoneAndACashedOnePaysItsReward) {
     ASSERT_TRUE(Tap("GoldBarPopup/Window/NoThanksButton"));
     Frames(1);
     EXPECT_FALSE(declined) << "a declined gold bar is destroyed";
-    EXPECT_FALSE(MoneySpawner::currentGoldBar);
+    EXPECT_FALSE(game::Collectable::currentGoldBar);
     ReopenGate();
 
     engine::Ref<GameObject> cashed = &GoldBar(1500)->gameObject();
@@ -203,7 +203,7 @@ TEST_F(PopupOffers, ADeclinedGoldBarIsGoneAndACashedOnePaysItsReward) {
     EXPECT_EQ(TextOf("CoinInformationPopup/Window/Text"), "+ 1.50k Cash");
     Frames(1);
     EXPECT_FALSE(cashed);
-    EXPECT_FALSE(MoneySpawner::currentGoldBar);
+    EXPECT_FALSE(game::Collectable::currentGoldBar);
     ASSERT_TRUE(Tap("CoinInformationPopup/Window/Close"));
     Seconds(0.5);
     EXPECT_FALSE(Shown("CoinInformationPopup")) << "closed by its own button";

@@ -1,14 +1,15 @@
-#include "money/MoneySpawner.h"
+#include "establishment/MoneySpawner.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "game/Avatar.h"
 #include "game/GameManager.h"
-#include "player/PlayerController.h"
+#include "game/Port.h"
+#include "game/ScreenState.h"
 #include "services/game/RemoteData.h"
-#include "ui/UIManager.h"
 
 namespace game {
 
@@ -35,7 +36,9 @@ std::int32_t Divisor(std::int32_t revenue) {
     return kTopDivisor;
 }
 
-bool GoldBarPresent() { return static_cast<bool>(MoneySpawner::currentGoldBar); }
+bool GoldBarPresent() {
+    return static_cast<bool>(Collectable::currentGoldBar);
+}
 
 }  // namespace
 
@@ -85,8 +88,8 @@ void MoneySpawner::Update() {
     GameManager* manager = GameManager::Instance.get();
     if (manager == nullptr || !manager->gameState || !FullyUpgraded()) return;
     const float dt = engine::Time::deltaTime();
-    PlayerController* player = PlayerController::Instance.get();
-    const std::int32_t revenue = player != nullptr ? player->Revenue() : 0;
+    const Avatar* avatar = Port<Avatar>::Get();
+    const std::int32_t revenue = avatar != nullptr ? avatar->Revenue() : 0;
 
     if (moneySpawnTimer > 0) {
         moneySpawnTimer -= dt;
@@ -96,7 +99,7 @@ void MoneySpawner::Update() {
     }
 
     // Below zero while no rain runs, so the first rain item comes at once.
-    if (UIManager::cashRainTimer > 0 && cashRainTimer <= 0) {
+    if (ScreenState::cashRainTimer > 0 && cashRainTimer <= 0) {
         SpawnMoney(CashRainItemValue(revenue));
         cashRainTimer = kCashRainInterval;
     } else {
@@ -113,7 +116,7 @@ void MoneySpawner::Update() {
         engine::GameObject* bar =
             engine::Instantiate(*goldBarPrefab, transform().position() + kThrowOffset, engine::Quat::Identity());
         if (auto* item = bar->GetComponent<Collectable>()) {
-            currentGoldBar = item;
+            Collectable::currentGoldBar = item;
             item->StartFlight(landing, revenue);
         } else {
             engine::Log::Error("MoneySpawner '" + gameObject().Path() + "': the gold-bar template has no Collectable");

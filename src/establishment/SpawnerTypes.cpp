@@ -1,7 +1,7 @@
-#include "money/SpawnerTypes.h"
+#include "establishment/SpawnerTypes.h"
 
 #include "engine/core/ComponentType.h"
-#include "money/MoneySpawner.h"
+#include "establishment/MoneySpawner.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 // player's Revenue, scaled down in steps as the income grows.
 //
 // At most one gold bar exists in the scene at a time, whatever the number of machines
-// (`currentGoldBar`, class-wide); the countdown to the next one starts once it is gone.
+// (Collectable::currentGoldBar); the countdown to the next one starts once it is gone.
 #include <cstdint>
 
 #include "engine/core/Math.h"
@@ -34,8 +34,6 @@ public:
     void LevelUp() override;
 
     void SpawnMoney(std::int32_t _price);
-
-    static inline engine::Ref<Collectable> currentGoldBar;
 
     // Set in the scene.
     float moneySpawnTime = 7;  // [seconds]

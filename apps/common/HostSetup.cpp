@@ -1,5 +1,7 @@
 #include "HostSetup.h"
 
+#include "ClassState.h"
+
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -32,8 +34,8 @@ namespace host {
 void ResetGame(std::uint64_t seed) {
     engine::Engine::Get().Reset();
     sdk::ResetSdkClassState();
+    ResetClassState();
     engine::Random::Seed(seed);
-    engine::Application::gravity = engine::Application::kDefaultGravity;
 }
 
 void RegisterAllTypes() {

@@ -14,8 +14,8 @@ class SqlitePreferenceStore;
 
 namespace host {
 
-// A fresh start: the engine emptied, the publisher layer's class-wide state cleared, the random
-// generator seeded and the gravity back to its default (each scene start doubles it).
+// A fresh start: the engine emptied, the publisher layer's and the gameplay's class-wide state
+// cleared (ResetClassState) and the random generator seeded.
 void ResetGame(std::uint64_t seed);
 
 // Every component class of the engine modules and the game.

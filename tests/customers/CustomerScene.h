@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassState.h"
 #include "HostSetup.h"
 #include "customers/AIController.h"
 #include "customers/AIPoints.h"
@@ -64,7 +65,6 @@ protected:
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
         host::RegisterAllTypes();
         engine::Templates::Clear();
-        ResetClassState();
         listener_ = engine::Log::AddListener([this](const engine::LogMessage& m) { log.push_back(m.text); });
     }
     void TearDown() override {
@@ -75,17 +75,8 @@ protected:
         engine::Templates::Clear();
         sdk::GKSDK::ResetClassState();
         sdk::FirebaseRemoteConfig::ResetClassState();
-        ResetClassState();
+        host::ResetClassState();
         engine::PlayerPrefs::SetStore(nullptr);
-    }
-
-    static void ResetClassState() {
-        game::AISpawner::Points.clear();
-        game::AISpawner::currentUnAcquiredVipAIController = nullptr;
-        game::UIManager::isPopupActive = false;
-        game::UIManager::isPopupClosed = false;
-        game::UIManager::isFlyingRewardActive = false;
-        game::GameManager::navMeshBakeTimer = game::GameManager::kNoRebakePending;
     }
 
     static void Frames(int n) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ClassState.h"
 #include "HostSetup.h"
 #include "EstablishmentTestSupport.h"
 #include "engine/anim/Animator.h"
@@ -45,12 +46,10 @@ protected:
         InstallAnalytics();
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
         host::RegisterAllTypes();
-        UIManager::isPopupActive = false;
-        UIManager::isPopupClosed = false;
+        host::ResetClassState();
     }
     void TearDown() override {
-        UIManager::isPopupActive = false;
-        UIManager::isPopupClosed = false;
+        host::ResetClassState();
         EngineTest::TearDown();
     }
 

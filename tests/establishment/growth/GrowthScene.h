@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ClassState.h"
 #include "HostSetup.h"
 #include "customers/CustomerTypes.h"
 #include "engine/anim/Animator.h"
@@ -85,25 +86,14 @@ protected:
         engine::InstallNativePlugins(settings);
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
         host::RegisterAllTypes();
-        ResetClassWide();
-        game::TileUpgrade::unlockedTileCount = 0;
+        host::ResetClassState();
     }
     void TearDown() override {
         engine::Engine::Get().Reset();
         sdk::GKSDK::ResetClassState();
         sdk::FirebaseRemoteConfig::ResetClassState();
         engine::PlayerPrefs::SetStore(nullptr);
-        ResetClassWide();
-    }
-
-    // What a process keeps across scene loads goes on; what a fresh run starts with is reset.
-    static void ResetClassWide() {
-        game::UIManager::isPopupActive = false;
-        game::UIManager::isPopupClosed = false;
-        game::UIManager::cashRainTimer = 0;
-        game::GameManager::navMeshBakeTimer = game::GameManager::kNoRebakePending;
-        game::GameManager::rebakeCount = 0;
-        game::Collectable::currentGoldBar = nullptr;
+        host::ResetClassState();
     }
 
     static void Frames(int n) {
@@ -136,7 +126,8 @@ protected:
         player->revenueTimer = 1e9f;
     }
 
-    // The scene again over the same preferences, as the next scene start would build it.
+    // The scene again over the same preferences, as the next scene start would build it; the
+    // class-wide state goes on, as it does across a reload.
     void Rebuild(const std::function<void()>& build) {
         engine::Engine::Get().Reset();
         engine::Platform::Install();
@@ -144,7 +135,6 @@ protected:
         settings.eventsFile = eventsFile.string();
         settings.appendEvents = true;
         engine::InstallNativePlugins(settings);
-        ResetClassWide();
         Managers();
         build();
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -39,14 +40,7 @@ protected:
         sdk::FirebaseRemoteConfig::ResetClassState();
         engine::PlayerPrefs::SetStore(&prefs);
         engine::Platform::Install();
-        engine::Application::gravity = engine::Application::kDefaultGravity;
-        engine::Application::audioPause = false;
-        game::GameManager::navMeshBakeTimer = game::GameManager::kNoRebakePending;
-        game::GameManager::rebakeCount = 0;
-        game::UIManager::isPopupActive = false;
-        game::UIManager::isPopupClosed = false;
-        game::UIManager::isFlyingRewardActive = false;
-        game::UIManager::cashRainTimer = 0;
+        host::ResetClassState();
         // Tests of several starts call SetUp again: one listener at a time.
         if (listener_ != 0) engine::Log::RemoveListener(listener_);
         listener_ = engine::Log::AddListener([this](const engine::LogMessage& m) { log.push_back(m.text); });
@@ -57,6 +51,7 @@ protected:
         engine::Engine::Get().Reset();
         sdk::GKSDK::ResetClassState();
         sdk::FirebaseRemoteConfig::ResetClassState();
+        host::ResetClassState();
         engine::PlayerPrefs::SetStore(nullptr);
     }
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ClassState.h"
 #include "HostSetup.h"
 #include "customers/AISpawner.h"
 #include "customers/CustomerTypes.h"
@@ -74,7 +75,6 @@ protected:
         engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
         host::RegisterAllTypes();
         engine::Templates::Clear();
-        ResetClassState();
         if (listener_ == 0)
             listener_ = engine::Log::AddListener([this](const engine::LogMessage& m) { log.push_back(m.text); });
     }
@@ -85,18 +85,8 @@ protected:
         engine::Templates::Clear();
         sdk::GKSDK::ResetClassState();
         sdk::FirebaseRemoteConfig::ResetClassState();
-        ResetClassState();
+        host::ResetClassState();
         engine::PlayerPrefs::SetStore(nullptr);
-    }
-
-    static void ResetClassState() {
-        game::UIManager::isPopupActive = false;
-        game::UIManager::isPopupClosed = false;
-        game::UIManager::isFlyingRewardActive = false;
-        game::UIManager::cashRainTimer = 0;
-        game::Collectable::currentGoldBar = nullptr;
-        game::AISpawner::currentUnAcquiredVipAIController = nullptr;
-        game::GameManager::navMeshBakeTimer = game::GameManager::kNoRebakePending;
     }
 
     // The remote configuration as fetched, e.g. R"({"OUT_OF_CASH_ACTIVE": "true"})"; before Start.

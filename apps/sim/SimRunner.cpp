@@ -60,7 +60,7 @@ bool SimRunner::Start(std::string& error) {
     if (!options_.stateLog.empty()) {
         stateLog_ = std::make_unique<StateLog>();
         if (!stateLog_->Open(options_.stateLog, *store_, error)) return false;
-        // Added before the host's systems, so it runs just before the store's commit.
+        // The engine's system order puts it first in the frame and just before the store's commit.
         e.AddSystem(engine::Phase::FrameStart, "state log", [this] { stateLog_->FrameStart(frames_ + 1); });
         e.AddSystem(engine::Phase::FrameEnd, "state log", [this] { stateLog_->BeforeCommit(); });
     }

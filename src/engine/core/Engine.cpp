@@ -1,6 +1,8 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/FieldJson.h"
@@ -18,6 +20,34 @@ Vec3 Application::gravity = Application::kDefaultGravity;
 bool Application::isFocused = true;
 
 namespace {
+
+// The order of the systems inside each phase, declared here once: modules add theirs on first
+// use (the first tween, the first animator), which must not decide when they run. A system not
+// listed runs after the listed ones of its phase, in the order it was added.
+struct SystemSlot {
+    Phase phase;
+    std::string_view name;
+};
+constexpr SystemSlot kSystemOrder[] = {
+    {Phase::FrameStart, "state log"},  // the runner's frame number, before the frame's input
+    {Phase::FrameStart, "platform"},   // main-thread messages, finished requests, devices
+    {Phase::FrameStart, "framework configuration"},
+    {Phase::FrameStart, "desktop input"},
+    {Phase::FixedStep, "physics"},      // the step, then trigger callbacks
+    {Phase::AfterUpdate, "agents"},     // walking moves the characters first
+    {Phase::AfterUpdate, "animators"},  // then their animation, with its state behaviours
+    {Phase::AfterUpdate, "particles"},
+    {Phase::AfterUpdate, "tweens"},  // last: a tween's target may have moved this frame
+    {Phase::Render, "desktop render"},
+    {Phase::FrameEnd, "state log"},    // reads the frame's writes before the store commits them
+    {Phase::FrameEnd, "preferences"},  // the store's commit
+};
+
+std::size_t SystemRank(Phase phase, std::string_view name) {
+    for (std::size_t i = 0; i < std::size(kSystemOrder); ++i)
+        if (kSystemOrder[i].phase == phase && kSystemOrder[i].name == name) return i;
+    return std::size(kSystemOrder);
+}
 
 // A callback that throws is written to the log as an exception line (the crash reporter
 // listens for those) and the frame goes on, as for routines and posted calls.
@@ -120,7 +150,11 @@ void Engine::Tick(double realDelta) {
 
 Engine::SystemId Engine::AddSystem(Phase phase, std::string name, std::function<void()> run) {
     SystemId id = nextSystem_++;
-    systems_.push_back({id, phase, std::move(name), std::move(run)});
+    const std::size_t rank = SystemRank(phase, name);
+    auto later = std::find_if(systems_.begin(), systems_.end(), [&](const System& s) {
+        return s.phase == phase && SystemRank(s.phase, s.name) > rank;
+    });
+    systems_.insert(later, {id, phase, std::move(name), std::move(run)});
     return id;
 }
 
@@ -144,11 +178,22 @@ bool Engine::HasSystem(SystemId id) const {
 }
 
 void Engine::RunSystems(Phase phase) {
-    for (std::size_t i = 0; i < systems_.size(); ++i)
-        if (systems_[i].phase == phase) {
-            auto run = systems_[i].run;  // a system may remove itself
-            run();
+    std::size_t i = 0;
+    while (i < systems_.size()) {
+        if (systems_[i].phase != phase) {
+            ++i;
+            continue;
         }
+        const SystemId id = systems_[i].id;
+        auto run = systems_[i].run;  // a system may remove itself
+        run();
+        // A system added or removed meanwhile moves the list: go on after this one wherever it
+        // is now (one added ahead of it waits for the next frame, one behind it runs now); when
+        // it removed itself, the next one has taken its place.
+        auto here =
+            std::find_if(systems_.begin(), systems_.end(), [id](const System& s) { return s.id == id; });
+        if (here != systems_.end()) i = static_cast<std::size_t>(here - systems_.begin()) + 1;
+    }
 }
 
 // ---- component bookkeeping ----

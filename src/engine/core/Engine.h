@@ -14,11 +14,12 @@
 
 namespace engine {
 
-// Points in the frame where engine modules (physics, tweens, animators, the host) plug in.
+// Points in the frame where engine modules (physics, tweens, animators, the host) plug in; the
+// order of the systems inside a phase is one table in Engine.cpp (kSystemOrder).
 enum class Phase : std::uint8_t {
     FrameStart,   // after the clocks advance: main-thread messages, finished HTTP requests, input
     FixedStep,    // after each round of FixedUpdate: the physics step and trigger callbacks
-    AfterUpdate,  // after Update and the routine phase: tweens, animators, agents, particles
+    AfterUpdate,  // after Update and the routine phase: agents, animators, particles, tweens
     Render,       // after LateUpdate: the host draws
     FrameEnd,     // after deferred destroys and scene loads: the preference store commits
 };

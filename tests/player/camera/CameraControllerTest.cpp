@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/tween/Ease.h"
 
 using namespace engine;
 
@@ -59,11 +60,24 @@ TEST_F(CameraControllerTest, BarelyMovesAtFirstThenClosesAThirdOfTheGapPerFrameA
     EXPECT_NEAR(CameraPosition().z - before, 30, 1e-2f);
 }
 
-TEST_F(CameraControllerTest, RampFollowsTheTweensDefaultEasing) {
-    Frames(150);  // 2.5 s: half way through the ramp
-    float expected = Lerp(0.05f, CameraController::kRampedSmoothness, Evaluate(kDefaultEase, 0.5f));
-    EXPECT_NEAR(follow->smoothness, expected, 0.15f);
-    EXPECT_GT(follow->smoothness, Lerp(0.05f, 20.0f, 0.5f) + 1) << "eased, not linear";
+TEST_F(CameraControllerTest, AtLevelStartTheCameraDriftsOntoTheAvatarThenFollowsItTightly) {
+    // The avatar keeps 100 units ahead of the camera, so each frame's move is the share of the
+    // gap the player sees the camera close.
+    constexpr float kGap = 100;
+    std::vector<float> share;
+    for (int frame = 0; frame < 60 * 6; ++frame) {
+        avatar->transform().SetPosition({0, 0, CameraPosition().z + kGap});
+        float before = CameraPosition().z;
+        Frames(1);
+        share.push_back((CameraPosition().z - before) / kGap);
+    }
+    EXPECT_LT(share.front(), 0.002f) << "barely moves on the first frame";
+    for (std::size_t i = 1; i < share.size(); ++i)
+        ASSERT_GE(share[i], share[i - 1] - 1e-4f) << "it never slows down, frame " << i;
+    EXPECT_GT(share[60 * 2], 0.05f) << "well under way after two seconds";
+    EXPECT_LT(share[60 * 2], 1.0f / 3) << "and still drifting";
+    EXPECT_NEAR(share[60 * 5 + 30], 1.0f / 3, 1e-3f) << "a third of the gap per frame once the ramp is over";
+    EXPECT_NEAR(share.back(), 1.0f / 3, 1e-3f);
 }
 
 TEST_F(CameraControllerTest, LongFramesAfterTheRampSnapOntoTheDesiredPosition) {

@@ -1,0 +1,58 @@
+#include "StartGame.h"
+
+#include "HostSetup.h"
+#include "engine/adnet/AdNet.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
+#include "sdk/tracking/AdImpressionTracker.h"
+#include "services/sdk/GKSDK.h"
+#include "ui/UIManager.h"
+
+namespace host {
+
+bool StartGame(GameOptions options, StartedGame& game, std::string& error) {
+    if (!options.logFile.empty() && !engine::Log::SetFile(options.logFile)) {
+        error = "cannot write the log file " + options.logFile;
+        return false;
+    }
+    if (!SetUpContent(options.contentDir, error)) return false;
+
+    engine::PlatformSettings& platform = options.platform;
+    if (platform.userDataFolder.empty()) platform.userDataFolder = engine::DefaultUserDataFolder();
+    // The legal links are opened (or, headless, recorded) only for an allowed host.
+    if (std::string legal = game::UIManager::LegalPagesHostName(); !legal.empty())
+        platform.urlAllowedHosts.push_back(legal);
+    if (options.prepareHost && !options.prepareHost(platform, error)) return false;
+    sdk::SimSdkSettings& sdkSettings = options.sdk;
+    sdkSettings.userDataFolder = platform.userDataFolder;
+    sdkSettings.idSeed = options.seed;
+    if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
+
+    ResetGame(options.seed);
+    game.store = OpenPreferences(options.prefsPath, error);
+    if (!game.store) return false;
+    RegisterAllTypes();
+    InstallEngine(platform);
+    options.adnet.seed = options.seed;
+    engine::AdNet::Install(options.adnet);
+    if (!options.adnet.mediation.empty())
+        sdk::GKSDK::OverrideParameter("ads_mediation", options.adnet.mediation);
+    if (!options.revenueUrl.empty() && !sdk::AdImpressionTracker::SetServerBaseUrl(options.revenueUrl)) {
+        error = "--revenue-url expects an http(s) URL, got '" + options.revenueUrl + "'";
+        return false;
+    }
+    sdk::ConfigureSimulatedSdk(sdkSettings);
+    if (options.installHost && !options.installHost(error)) return false;
+
+    engine::Engine& e = engine::Engine::Get();
+    std::string why;
+    if (!e.LoadSceneNow(options.scene, why)) {
+        error = "cannot load the scene '" + options.scene + "': " + why;
+        return false;
+    }
+    sdk::EnsureSdkObjects();
+    return true;
+}
+
+}  // namespace host

@@ -187,7 +187,7 @@ void StateLog::BeforeCommit() {
 void StateLog::LogState(bool save) {
     if (fd_ < 0) return;
     // The scene was loaded at the end of this frame: a new avatar that has not started yet.
-    const bool loading = game::PlayerController::Instance.get() != playerAtStart_;
+    const bool loading = game::PlayerController::Instance.get() != playerAtStart_.get();
     if (store_.written) {
         prefsHash_ = Hash(PrefsText(store_.contents));
         store_.written = false;

@@ -39,6 +39,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/Component.h"
 #include "engine/prefs/IPreferenceStore.h"
 
 namespace engine {
@@ -103,7 +104,9 @@ private:
     // What the last line written holds, to skip frames that changed nothing.
     std::string lastPrefs_;
     Groups last_;
-    const void* playerAtStart_ = nullptr;  // the avatar when the frame started
+    // The avatar when the frame started. A handle, not an address: the next scene's avatar may
+    // be made where the old one was freed, and would then pass for it.
+    engine::Ref<engine::Component> playerAtStart_;
     mutable std::unordered_map<const engine::ComponentType*, Kind> kinds_;
     bool wroteAny_ = false;
     bool pending_ = false;

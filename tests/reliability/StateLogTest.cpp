@@ -2,9 +2,16 @@
 // committed.
 #include <nlohmann/json.hpp>
 
+#include "ClassState.h"
 #include "SimOptions.h"
 #include "SimProcess.h"
 #include "StateLog.h"
+#include "TempFolder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/prefs/MemoryPreferenceStore.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "player/PlayerController.h"
 
 namespace reliability {
 namespace {
@@ -16,7 +23,8 @@ class StateLogRun : public SimFolder {};
 TEST_F(StateLogRun, EveryLoggedStateIsCommittedAndTheLastIsWhatTheStoreHolds) {
     fs::path log = dir_ / "state.jsonl";
     // Ads on, so impressions are tracked and saved in the middle of frames too.
-    std::string run = Isolated("run") + " --offers accept --rewarded complete --consent granted --remote-config " +
+    std::string run = Isolated("run") +
+                      " --offers accept --rewarded complete --consent granted --remote-config " +
                       MANSION_TEST_CONTENT_DIR + "/config/remote/default.json";
     ASSERT_EQ(RunSim("--bot --seconds 300 " + run + " --state-log " + log.string()), 0);
 
@@ -66,10 +74,55 @@ TEST_F(StateLogRun, EveryLoggedStateIsCommittedAndTheLastIsWhatTheStoreHolds) {
     ASSERT_EQ(RunSim("prefs list --prefs " + (dir_ / "run" / "prefs.db").string(), listed), 0);
     const json& last = states.back();
     EXPECT_EQ(last["prefs"], sim::StateLog::Hash(ReadFile(listed)));
-    EXPECT_NE(ReadFile(listed).find("Money\tint\t" + std::to_string(last["money"].get<int>()) + "\n"), std::string::npos)
+    EXPECT_NE(ReadFile(listed).find("Money\tint\t" + std::to_string(last["money"].get<int>()) + "\n"),
+              std::string::npos)
         << "the logged cash is not the stored cash";
     EXPECT_FALSE(last["levels"].empty()) << "the level's upgradeable objects are missing from the state";
-    EXPECT_NE(ReadFile(log).find("\"save\":true"), std::string::npos) << "no save in the middle of a frame was logged";
+    EXPECT_NE(ReadFile(log).find("\"save\":true"), std::string::npos)
+        << "no save in the middle of a frame was logged";
+}
+
+// The avatar of the next scene is often made where the old one was freed: the frame that
+// swaps them is still the loading one.
+TEST(StateLogLoading, TheFrameThatBringsANewAvatarIsMarkedLoadingWhereverItIsMade) {
+    engine::Engine::Get().Reset();
+    host::ResetClassState();
+    test_support::TempFolder folder;
+    engine::MemoryPreferenceStore store;
+    engine::PlayerPrefs::SetStore(&store);
+    std::string error;
+    {
+        sim::StateLog log;
+        ASSERT_TRUE(log.Open((folder / "state.jsonl").string(), store, error)) << error;
+        std::uint64_t frame = 0;
+        auto tick = [&](const std::function<void()>& during) {
+            log.FrameStart(++frame);
+            engine::Engine::Get().Tick(1.0 / 60);
+            if (during) during();
+            log.BeforeCommit();
+            engine::PlayerPrefs::EndFrame();
+            log.AfterCommit();
+        };
+        engine::GameObject::Create("Player")->AddComponent<game::PlayerController>();
+        tick(nullptr);
+        tick([] {
+            // What a scene load does at the end of the frame: the old avatar goes, a new one wakes.
+            engine::Engine::Get().DestroyImmediate(&game::PlayerController::Instance->gameObject());
+            engine::GameObject::Create("Player")->AddComponent<game::PlayerController>();
+        });
+        tick([] { game::PlayerController::Instance->SetMoney(5); });
+    }
+    std::vector<json> lines;
+    std::istringstream text(ReadFile(folder / "state.jsonl"));
+    for (std::string line; std::getline(text, line);)
+        if (json j = json::parse(line); !j.contains("committed")) lines.push_back(j);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_FALSE(lines[0].contains("loading"));
+    EXPECT_EQ(lines[1].value("loading", false), true) << lines[1].dump();
+    EXPECT_FALSE(lines[2].contains("loading"));
+    engine::Engine::Get().Reset();
+    host::ResetClassState();
+    engine::PlayerPrefs::SetStore(nullptr);
 }
 
 TEST(StateLogOption, NeedsAFileThatCanBeWritten) {
@@ -79,7 +132,9 @@ TEST(StateLogOption, NeedsAFileThatCanBeWritten) {
     auto parsed = sim::ParseSimOptions({"--state-log", "/tmp/s.jsonl"}, error);
     ASSERT_TRUE(parsed.has_value()) << error;
     EXPECT_EQ(parsed->stateLog, "/tmp/s.jsonl");
-    EXPECT_EQ(RunSim("--frames 1 --quiet --content " MANSION_TEST_CONTENT_DIR " --state-log /no/such/dir/s.jsonl"), 2);
+    EXPECT_EQ(
+        RunSim("--frames 1 --quiet --content " MANSION_TEST_CONTENT_DIR " --state-log /no/such/dir/s.jsonl"),
+        2);
 }
 
 }  // namespace

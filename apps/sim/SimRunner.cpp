@@ -13,15 +13,9 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene/SceneLoader.h"
-#include "HostSetup.h"
-#include "engine/adnet/AdNet.h"
-#include "sdk/tracking/AdImpressionTracker.h"
-#include "services/sdk/GKSDK.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SimulatedJoystick.h"
 #include "player/PlayerController.h"
-#include "services/sdk/SimulatedSdk.h"
-#include "ui/UIManager.h"
 
 namespace sim {
 
@@ -30,7 +24,7 @@ SimRunner::SimRunner(SimOptions options) : options_(std::move(options)) {}
 SimRunner::~SimRunner() {
     engine::Engine::Get().Reset();
     engine::PlayerPrefs::SetStore(nullptr);
-    if (store_) store_->Close();
+    if (started_.store) started_.store->Close();
     engine::Log::SetFile("");
 }
 
@@ -41,61 +35,44 @@ std::uint64_t SimRunner::FramesWanted() const {
 }
 
 bool SimRunner::Start(std::string& error) {
-    if (!options_.logFile.empty() && !engine::Log::SetFile(options_.logFile)) {
-        error = "cannot write the log file " + options_.logFile;
-        return false;
-    }
-    if (!host::SetUpContent(options_.contentDir, error)) return false;
-    if (!options_.inputFile.empty()) {
-        input_ = ScriptedInput::Load(options_.inputFile, error);
-        if (!input_) return false;
-    }
+    host::GameOptions game;
+    game.scene = options_.scene;
+    game.contentDir = options_.contentDir;
+    game.prefsPath = options_.prefsPath;
+    game.logFile = options_.logFile;
+    game.seed = options_.seed;
+    game.platform.userDataFolder = options_.userDataFolder;
+    game.adnet = options_.adnet;
+    game.revenueUrl = options_.revenueUrl;
+    // The publisher layer's outside world; its native analytics plugin writes every call it
+    // receives to the events file.
+    game.sdk.eventsFile = options_.eventsFile;
+    game.sdk.remoteConfig = options_.remoteConfig;
+    game.sdk.attribution = options_.attribution;
+    game.sdk.consent = options_.consent;
+    game.prepareHost = [this](engine::PlatformSettings&, std::string& why) {
+        if (options_.inputFile.empty()) return true;
+        input_ = ScriptedInput::Load(options_.inputFile, why);
+        return input_.has_value();
+    };
+    game.installHost = [this](std::string& why) { return InstallHost(why); };
+    return host::StartGame(std::move(game), started_, error);
+}
 
+bool SimRunner::InstallHost(std::string& error) {
     engine::Engine& e = engine::Engine::Get();
-    host::ResetGame(options_.seed);
-
-    store_ = host::OpenPreferences(options_.prefsPath, error);
-    if (!store_) return false;
-    host::RegisterAllTypes();
     if (!options_.stateLog.empty()) {
         stateLog_ = std::make_unique<StateLog>();
-        if (!stateLog_->Open(options_.stateLog, *store_, error)) return false;
+        if (!stateLog_->Open(options_.stateLog, *started_.store, error)) return false;
         // The engine's system order puts it first in the frame and just before the store's commit.
         e.AddSystem(engine::Phase::FrameStart, "state log", [this] { stateLog_->FrameStart(frames_ + 1); });
         e.AddSystem(engine::Phase::FrameEnd, "state log", [this] { stateLog_->BeforeCommit(); });
     }
-    engine::PlatformSettings platform;
-    platform.userDataFolder = options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
-    // The legal links are recorded, not launched; their host must be allowed to be recorded.
-    if (std::string legal = game::UIManager::LegalPagesHostName(); !legal.empty())
-        platform.urlAllowedHosts.push_back(legal);
-    host::InstallEngine(platform);
-    engine::AdNetSettings adnet = options_.adnet;
-    adnet.seed = options_.seed;
-    engine::AdNet::Install(adnet);
-    if (!adnet.mediation.empty()) sdk::GKSDK::OverrideParameter("ads_mediation", adnet.mediation);
-    if (!options_.revenueUrl.empty() && !sdk::AdImpressionTracker::SetServerBaseUrl(options_.revenueUrl)) {
-        error = "--revenue-url expects an http(s) URL, got '" + options_.revenueUrl + "'";
-        return false;
-    }
-    // The publisher layer's outside world; its native analytics plugin writes every call it
-    // receives to the events file.
-    sdk::SimSdkSettings sdkSettings;
-    sdkSettings.userDataFolder = platform.userDataFolder;
-    sdkSettings.eventsFile = options_.eventsFile;
-    sdkSettings.idSeed = options_.seed;
-    sdkSettings.remoteConfig = options_.remoteConfig;
-    sdkSettings.attribution = options_.attribution;
-    sdkSettings.consent = options_.consent;
-    if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
-    sdk::ConfigureSimulatedSdk(sdkSettings);
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
     if (!options_.reportFile.empty()) report_ = std::make_unique<EconomyReport>();
     // The bot must get past the offers that pause play, so it declines unless told otherwise.
     std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
     if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore) offers_.emplace(*mode);
-    if (!e.LoadSceneNow(options_.scene, error)) return false;
-    sdk::EnsureSdkObjects();
     return true;
 }
 

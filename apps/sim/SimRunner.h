@@ -14,11 +14,8 @@
 #include "ScriptedInput.h"
 #include "EconomyReport.h"
 #include "SimOptions.h"
+#include "StartGame.h"
 #include "StateLog.h"
-
-namespace engine {
-class SqlitePreferenceStore;
-}
 
 namespace sim {
 
@@ -45,7 +42,9 @@ public:
 
 private:
     SimOptions options_;
-    std::unique_ptr<engine::SqlitePreferenceStore> store_;
+    bool InstallHost(std::string& error);
+
+    host::StartedGame started_;
     std::optional<ScriptedInput> input_;
     std::unique_ptr<Autoplayer> bot_;
     std::unique_ptr<EconomyReport> report_;

@@ -16,7 +16,7 @@
 
 #include "Autoplayer.h"
 #include "DesktopHaptics.h"
-#include "HostSetup.h"
+#include "StartGame.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -30,8 +30,6 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Content.h"
 #include "player/TouchTracker.h"
-#include "services/sdk/SimulatedSdk.h"
-#include "ui/UIManager.h"
 
 namespace desktop {
 namespace {
@@ -100,36 +98,49 @@ DesktopApp::DesktopApp(DesktopOptions options) : options_(std::move(options)) {}
 DesktopApp::~DesktopApp() {
     std::string error;
     if (recorder_.isOpen() && !recorder_.Close(error)) engine::Log::Error(error);
-    if (started_) {
+    if (game_.store) {
         engine::Engine::Get().Reset();
         engine::Platform::SetHaptics(nullptr);
         DovrikTouchManager::TouchManager::SetScreenToWorld(nullptr);
         engine::PlayerPrefs::SetStore(nullptr);
+        game_.store->Close();
     }
-    if (store_) store_->Close();
     sounds_.Close();
     engine::Screen::Reset();
     engine::Log::SetFile("");
 }
 
 bool DesktopApp::Start(std::string& error) {
-    if (!options_.logFile.empty() && !engine::Log::SetFile(options_.logFile)) {
-        error = "cannot write the log file " + options_.logFile;
-        return false;
+    host::GameOptions game;
+    game.scene = options_.scene;
+    game.contentDir = options_.contentDir;
+    game.prefsPath = options_.prefsPath;
+    game.logFile = options_.logFile;
+    game.seed = options_.seed;
+    game.platform.userDataFolder = options_.userDataFolder;
+    game.platform.launchUrls = true;  // a desktop has a browser
+    // The publisher layer's outside world, simulated as in the headless runner (ads play on screen).
+    game.sdk.eventsFile = options_.eventsFile;
+    game.prepareHost = [this](engine::PlatformSettings& platform, std::string& why) {
+        return PrepareHost(platform, why);
+    };
+    game.installHost = [this](std::string&) {
+        InstallHost();
+        return true;
+    };
+    if (!host::StartGame(std::move(game), game_, error)) return false;
+    if (!options_.inspect.empty()) {
+        engine::GameObject* o = engine::Engine::Get().Find(options_.inspect);
+        if (o == nullptr)
+            engine::Log::Warning("--inspect: no active object '" + options_.inspect + "' in the scene");
+        inspector_.Select(o);
     }
-    if (!host::SetUpContent(options_.contentDir, error)) return false;
-    engine::PlatformSettings platform;
-    platform.userDataFolder =
-        options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
-    platform.launchUrls = true;  // a desktop has a browser
-    if (std::string legal = game::UIManager::LegalPagesHostName(); !legal.empty())
-        platform.urlAllowedHosts.push_back(legal);
+    secondStart_ = Clock::now();
+    return true;
+}
+
+bool DesktopApp::PrepareHost(engine::PlatformSettings& platform, std::string& error) {
     if (!ReadDesktopConfig(platform, error)) return false;
-    sdk::SimSdkSettings sdkSettings;
-    sdkSettings.userDataFolder = platform.userDataFolder;
-    sdkSettings.eventsFile = options_.eventsFile;
-    sdkSettings.idSeed = options_.seed;
-    if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
     if (!options_.record.empty() && !recorder_.Open(options_.record, error)) return false;
 
     WindowSettings ws;
@@ -149,20 +160,16 @@ bool DesktopApp::Start(std::string& error) {
         std::string why;
         if (!sounds_.Open(why)) engine::Log::Info("Sound effects are off: " + why);
     }
+    return true;
+}
 
+void DesktopApp::InstallHost() {
     engine::Engine& e = engine::Engine::Get();
-    host::ResetGame(options_.seed);
-    store_ = host::OpenPreferences(options_.prefsPath, error);
-    if (!store_) return false;
-    host::RegisterAllTypes();
-    host::InstallEngine(platform);
-    started_ = true;
-    // The publisher layer's outside world, simulated as in the headless runner (ads play on screen).
-    sdk::ConfigureSimulatedSdk(sdkSettings);
     engine::Platform::SetHaptics(std::make_unique<DesktopHaptics>(
         [this] { return input_.gamepad(); }, [this](const HapticCue& cue) { sounds_.OnCue(cue); }));
     input_.SetRecorder(recorder_.isOpen() ? &recorder_ : nullptr);
-    // After the platform's frame-start system, so clicks see this frame's touch snapshot.
+    // The engine's system order runs the input after the platform's frame start, so clicks see
+    // this frame's touch snapshot.
     e.AddSystem(engine::Phase::FrameStart, "desktop input", [this] { input_.RunFrameStart(); });
     e.AddSystem(engine::Phase::Render, "desktop render", [this] { RenderPhase(); });
     DovrikTouchManager::TouchManager::SetScreenToWorld([](engine::Vec3 screen) {
@@ -180,19 +187,6 @@ bool DesktopApp::Start(std::string& error) {
         bot_ = std::make_unique<sim::Autoplayer>();
         input_.SetSteeringDisabled(true);
     }
-    if (!e.LoadSceneNow(options_.scene, error)) {
-        error = "cannot load the scene '" + options_.scene + "': " + error;
-        return false;
-    }
-    sdk::EnsureSdkObjects();
-    if (!options_.inspect.empty()) {
-        engine::GameObject* o = e.Find(options_.inspect);
-        if (o == nullptr)
-            engine::Log::Warning("--inspect: no active object '" + options_.inspect + "' in the scene");
-        inspector_.Select(o);
-    }
-    secondStart_ = Clock::now();
-    return true;
 }
 
 void DesktopApp::LoadFonts() {

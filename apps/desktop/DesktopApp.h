@@ -19,12 +19,10 @@
 #include "SceneRenderer.h"
 #include "Screenshot.h"
 #include "SoundEffects.h"
+#include "StartGame.h"
 #include "UiPainter.h"
 #include "Window.h"
 
-namespace engine {
-class SqlitePreferenceStore;
-}
 namespace sim {
 class Autoplayer;
 }
@@ -72,6 +70,9 @@ public:
 private:
     void PollEvents();
     void OnWindowEvent(const SDL_WindowEvent& e);
+    // The host's two steps of the start-up: its settings and devices, then its input and screen.
+    bool PrepareHost(engine::PlatformSettings& platform, std::string& error);
+    void InstallHost();
     void UpdateSurface();
     void FollowApplicationSettings();
     void RenderPhase();
@@ -88,9 +89,8 @@ private:
     InputRecorder recorder_;
     Inspector inspector_;
     SoundEffects sounds_;
-    std::unique_ptr<engine::SqlitePreferenceStore> store_;
+    host::StartedGame game_;
     std::unique_ptr<sim::Autoplayer> bot_;
-    bool started_ = false;
     bool quit_ = false;
     bool focused_ = true;
     bool capture_ = false;

@@ -23,6 +23,7 @@
 #include "InputRecorder.h"
 #include "SoundEffects.h"
 #include "UiPainter.h"
+#include "engine/adnet/AdNet.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
@@ -289,6 +290,13 @@ TEST_F(Desktop, TheScreenStaysAwakeExactlyWhileTheGameAsksForIt) {
     Frames(1);
     EXPECT_TRUE(SDL_IsScreenSaverEnabled());
     engine::Application::sleepTimeout = keep;
+}
+
+TEST_F(Desktop, TheSeedReachesTheAdNetworksAsInTheHeadlessRunner) {
+    desktop::DesktopOptions o = ShowroomOptions(dir_);
+    o.seed = 99;
+    Start(o);
+    EXPECT_EQ(engine::AdNet::settings().seed, 99u) << "a seeded session fills and pays as the runner's does";
 }
 
 TEST_F(Desktop, ARecordedSessionIsAReplayScriptOfStickChangesAndClicks) {

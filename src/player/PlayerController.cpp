@@ -129,6 +129,10 @@ std::int32_t PlayerController::BoostedRevenue() const {
     return _revenue * factor;
 }
 
+void PlayerController::HoldIncomeWhileRestoring() {
+    incomeHeldThroughFrame_ = engine::Time::frameCount() + 1;
+}
+
 void PlayerController::Update() {
     if (!PlayEnabled()) return;
     bool doubleTime = doubleTimeTimer > 0;
@@ -138,7 +142,7 @@ void PlayerController::Update() {
 
     if (revenueTimer > 0)
         revenueTimer -= engine::Time::deltaTime();
-    else
+    else if (engine::Time::frameCount() > incomeHeldThroughFrame_)
         IncomeTick();
 
     if (lastUpgradePosition != Vec3::Zero() &&

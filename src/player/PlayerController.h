@@ -53,6 +53,10 @@ public:
     void SetRevenue(std::int32_t value);
     // The income label's figure: Revenue × 2 per running boost.
     std::int32_t BoostedRevenue() const;
+    // Called by each replay of stored payments at scene start: Revenue is still being rebuilt
+    // (a restored tile shows the next one a frame later), so no income is paid this frame or
+    // the next; a frame without a replay ends the hold.
+    void HoldIncomeWhileRestoring();
 
     // Scene fields.
     float sensitivity = 1;                       // factor on the joystick direction
@@ -80,6 +84,7 @@ private:
     void TurnToward(engine::Vec3 point, float factor);
 
     float walkSpeed_ = kWalkSpeed;  // what the agent is given; used directly when there is none
+    std::uint64_t incomeHeldThroughFrame_ = 0;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "establishment/Bartender.h"
 #include "establishment/LevelProgress.h"
+#include "establishment/PurchaseZone.h"
 
 namespace growth_test {
 namespace {
@@ -115,6 +116,11 @@ TEST_F(LayoutTest, EveryLayoutIsAChainOfEightTilesThatBranchesWithWorkersMachine
             } else {
                 EXPECT_EQ(u->gameObject().tag(), "Upgradable") << u->identifier;
             }
+        }
+        // A purchase zone's paid total shares the store with every other object's.
+        for (const game::PurchaseZone* z : root->GetComponentsInChildren<game::PurchaseZone>(true)) {
+            EXPECT_FALSE(z->identifier.empty()) << z->gameObject().Path();
+            EXPECT_TRUE(identifiers.insert(z->identifier).second) << "duplicate identifier " << z->identifier;
         }
         int branches = 0;
         for (const auto& [tile, zones] : zonesPerTile) branches += zones >= 2;

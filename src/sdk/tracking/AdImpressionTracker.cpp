@@ -104,11 +104,15 @@ void AdImpressionTracker::Initialize() {
 }
 
 void AdImpressionTracker::OnEnable() {
-    // Routines stop with their object; a tracker switched back on picks its queue up again.
-    if (initialized_ && !impressionSending && !impressionList.empty()) StartSending();
+    // A tracker switched back on picks its queue up again.
+    if (initialized_ && !impressionList.empty()) StartSending();
 }
 
 void AdImpressionTracker::OnDisable() {
+    // A request in flight is cancelled with the loop; its record stays at the head and is sent
+    // again, which at-least-once delivery allows.
+    StopCoroutine(sendLoop_);
+    sendLoop_ = {};
     impressionSending = false;
     SaveSentCount();
 }
@@ -122,8 +126,8 @@ void AdImpressionTracker::OnApplicationPause(bool paused) {
 }
 
 void AdImpressionTracker::StartSending() {
-    if (!isActiveAndEnabled()) return;
-    StartCoroutine(SendingImpressionData());
+    if (!isActiveAndEnabled() || sendLoop_.IsRunning()) return;
+    sendLoop_ = StartCoroutine(SendingImpressionData());
 }
 
 void AdImpressionTracker::GetLifetimeRevenue() {

@@ -105,6 +105,9 @@ private:
     bool sentDirty_ = false;       // storedSent_ is ahead of "MP_IMP_SENT"
     double sentSavedAt_ = 0;       // [seconds, real clock]
     bool initialized_ = false;
+    // The one send loop. Disabling the component does not stop its routines by itself, so the
+    // loop is stopped by hand; two loops would both remove the head for one acceptance.
+    engine::RoutineHandle sendLoop_;
 };
 
 }  // namespace sdk

@@ -197,7 +197,7 @@ void IronSourceProvider::OnImpressionSucceeded(const engine::AdImpression& impre
     SdkHost::Get().LogEvent("ad_impression", {{"ad_platform", std::string("ironSource")},
                                               {"ad_source", impression.networkName},
                                               {"ad_format", impression.adUnitFormat},
-                                              {"ad_unit_name", impression.adUnitName},
+                                              {"ad_unit_name", impression.instanceName},
                                               {"currency", std::string("USD")},
                                               {"value", impression.publisherRevenue.value_or(0.0)}});
 }

@@ -134,6 +134,7 @@ void MoPubProvider::OnSdkInitializedEvent(const std::string&) {
         Sdk().RevokeConsent();
     if (autoInterstitialCaching) StartCoroutine(CacheFirstInterstitial());
     LoadRewarded();
+    sdkInitialized.Invoke();
 }
 
 engine::Routine MoPubProvider::CacheFirstInterstitial() {

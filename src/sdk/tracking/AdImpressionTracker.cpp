@@ -158,9 +158,13 @@ void AdImpressionTracker::DeserializeImpressions() {
     if (!parsed.is_array()) return;
     std::int32_t sent = std::max(0, engine::PlayerPrefs::GetInt(kSentKey, 0));
     if (static_cast<std::size_t>(sent) > parsed.size()) {
+        // Every rewrite of the list clears the mark, so a mark past its end was not made for this
+        // list: which of its records the server took is unknown, and each is sent again rather
+        // than lost.
         engine::Log::Warning(std::string(kTag) + "DeserializeImpressions :: " + std::to_string(sent) +
-                             " records marked sent but only " + std::to_string(parsed.size()) + " stored");
-        sent = static_cast<std::int32_t>(parsed.size());
+                             " records marked sent but only " + std::to_string(parsed.size()) +
+                             " stored; the mark is ignored and every stored record is sent");
+        sent = 0;
     }
     std::size_t dropped = 0;
     for (std::size_t i = static_cast<std::size_t>(sent); i < parsed.size(); ++i) {

@@ -10,7 +10,8 @@
 // Removing an accepted record does not rewrite the stored list: a backlog of thousands would
 // make each removal cost a rewrite of megabytes. Instead "MP_IMP_SENT" counts the records at
 // the head of the stored list that the server has accepted, and the list is rewritten without
-// them at the next addition or when it empties; a start drops that many stored records. While
+// them at the next addition or when it empties; a start drops that many stored records (a count
+// past the list's end belongs to no list of this tracker and is ignored). While
 // records keep being accepted the count is written at most once per kSentSaveInterval (and
 // whenever the loop stops to wait, the app pauses or the tracker goes away), so a frame of the
 // loop rarely writes to the store at all; a process killed mid-backlog sends the records of

@@ -188,6 +188,47 @@ TEST_F(AdImpressionTrackerTest, SwitchingTheTrackerOffAndOnKeepsOneSendLoop) {
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(AdImpressionTracker::kListKey));
 }
 
+// "MP_IMP_SENT" counts the accepted records at the head of the stored list; a count past the
+// list's end cannot be about this list, and its records are sent rather than dropped.
+TEST_F(AdImpressionTrackerTest, TheStoredSentMarkSkipsOnlyRecordsItCanCover) {
+    struct Case {
+        int sent;
+        std::vector<std::string> sentAgain;  // of the stored x, y, z
+        bool warned;
+    };
+    const Case cases[] = {
+        {0, {"x", "y", "z"}, false},
+        {2, {"z"}, false},
+        {3, {}, false},
+        {5, {"x", "y", "z"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("sent " + std::to_string(c.sent));
+        engine::PlayerPrefs::DeleteAll();
+        log_.clear();
+        std::string prefix = std::to_string(c.sent) + "-";
+        nlohmann::json stored = nlohmann::json::array(
+            {Impression(prefix + "x"), Impression(prefix + "y"), Impression(prefix + "z")});
+        engine::PlayerPrefs::SetString(AdImpressionTracker::kListKey, stored.dump());
+        engine::PlayerPrefs::SetInt(AdImpressionTracker::kSentKey, c.sent);
+        std::size_t before = ReceivedIds().size();
+        AdImpressionTracker* tracker = MakeTracker();
+        EXPECT_EQ(tracker->PendingCount(), c.sentAgain.size());
+        ASSERT_TRUE(DeliverAll(*tracker));
+        std::vector<std::string> got = ReceivedIds();
+        std::vector<std::string> expected;
+        for (const auto& id : c.sentAgain) expected.push_back(prefix + id);
+        EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<long>(before), got.end()), expected);
+        auto warnings = LinesContaining("records marked sent but only 3 stored");
+        ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(warnings[0].type, engine::LogType::Warning);
+        }
+        engine::Engine::Get().Reset();
+        StartGame(memoryStore_.get());
+    }
+}
+
 TEST_F(AdImpressionTrackerTest, LifetimeRevenuePassesEachMilestoneOnceAndOnlyWhenAbove) {
     struct Case {
         std::vector<std::optional<double>> revenues;

@@ -20,6 +20,7 @@
 #include "establishment/Upgradable.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "money/Collectable.h"
 #include "services/game/HapticManager.h"
 #include "services/game/RatingManager.h"
@@ -126,7 +127,7 @@ std::int32_t PlayerController::BoostedRevenue() const {
     std::int32_t factor = 1;
     if (doubleCurrencyTimer > 0) factor *= 2;
     if (doubleTimeTimer > 0) factor *= 2;
-    return _revenue * factor;
+    return ClampToInt32(std::int64_t{_revenue} * factor);
 }
 
 void PlayerController::Update() {
@@ -151,12 +152,12 @@ void PlayerController::Update() {
 void PlayerController::IncomeTick() {
     SetRevenue(_revenue);  // re-runs the rating check and refreshes the label
     std::int32_t base = _revenue / 60;
-    SetMoney(_money + base);
+    SetMoney(SaturatingAdd(_money, base));
 
     if (doubleCurrencyTimer > 0) {
         doubleCurrencyTimer -= 1;
         PlayerPrefs::SetFloat(kDoubleCurrencyKey, doubleCurrencyTimer);
-        SetMoney(_money + base);
+        SetMoney(SaturatingAdd(_money, base));
     } else if (doubleCurrencyTimer != kBoostRanOut) {
         doubleCurrencyTimer = kBoostRanOut;
         PlayerPrefs::DeleteKey(kDoubleCurrencyKey);
@@ -168,8 +169,8 @@ void PlayerController::IncomeTick() {
         doubleTimeTimer -= 1;
         PlayerPrefs::SetFloat(kDoubleTimeKey, doubleTimeTimer);
         // The double-cash timer as just counted down: a boost that ended this tick adds nothing.
-        if (doubleCurrencyTimer > 0) SetMoney(_money + base);
-        SetMoney(_money + base);
+        if (doubleCurrencyTimer > 0) SetMoney(SaturatingAdd(_money, base));
+        SetMoney(SaturatingAdd(_money, base));
     } else if (doubleTimeTimer != kBoostRanOut) {
         if (trail != nullptr && trail->IsPlaying()) trail->Stop();
         doubleTimeTimer = kBoostRanOut;
@@ -238,7 +239,7 @@ void PlayerController::Collect(engine::GameObject& item) {
         engine::Destroy(c);
     }
     std::int32_t value = collectable->Collect();
-    SetMoney(_money + value);
+    SetMoney(SaturatingAdd(_money, value));
 
     if (const engine::GameObject* sign = dollarSign.get()) {
         engine::GameObject* label = engine::Instantiate(*sign, &transform());
@@ -284,7 +285,8 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
     if (fee <= _money) {
         std::int32_t paid = upgradable != nullptr ? upgradable->PayFee() : zone->PayFee();
         if (paid != 0) {
-            SetMoney(_money - paid);  // a negative charge (a level's overshoot) adds to the cash
+            // A negative charge (a level's overshoot) adds to the cash.
+            SetMoney(ClampToInt32(std::int64_t{_money} - paid));
             SetInteract(true);
         } else {
             SetInteract(false);

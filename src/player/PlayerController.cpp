@@ -94,7 +94,10 @@ void PlayerController::Awake() {
 void PlayerController::Start() {
     Actor::Start();
     if (PlayerPrefs::HasKey(kMoneyKey)) {
-        SetMoney(PlayerPrefs::GetInt(kMoneyKey));
+        // Shown, not written back: a stored value of another type (which reads as 0, with a
+        // warning) stays as it is until the cash first changes.
+        _money = PlayerPrefs::GetInt(kMoneyKey);
+        if (UIManager* ui = UIManager::Instance.get()) ui->ShowCurrencyTextWithPunch(_money);
     } else {
         PlayerPrefs::SetInt(kMoneyKey, kStartingMoney);
         SetMoney(kStartingMoney);

@@ -19,6 +19,7 @@
 #include "establishment/Upgradable.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "money/Collectable.h"
 #include "OfferPolicy.h"
 #include "player/PlayerController.h"
@@ -78,7 +79,7 @@ bool Autoplayer::NextLeadsToANewLevel() {
     const game::DataManager* data = game::DataManager::Instance.get();
     if (manager == nullptr || data == nullptr) return true;
     // Past the last layout the levels wrap around to ones already bought out.
-    return data->Level() + 1 < static_cast<std::int32_t>(manager->levels.size());
+    return game::SaturatingAdd(data->Level(), 1) < static_cast<std::int32_t>(manager->levels.size());
 }
 
 void Autoplayer::Stick(Vec2 value) {

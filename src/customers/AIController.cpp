@@ -17,6 +17,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "establishment/Worker.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "player/PlayerController.h"
 #include "services/game/RemoteData.h"
 #include "ui/UIManager.h"
@@ -123,7 +124,8 @@ void AIController::Start() {
     patrolTimer = RandomSeconds(5, 9);
     VipHeaderImage->SetActive(false);
     VipHeaderImage = nullptr;
-    if (PlayerController* player = PlayerController::Instance.get()) player->SetRevenue(player->Revenue() + vipEarning);
+    if (PlayerController* player = PlayerController::Instance.get())
+        player->SetRevenue(SaturatingAdd(player->Revenue(), vipEarning));
 }
 
 void AIController::Update() {
@@ -337,7 +339,8 @@ void AIController::AcquireVipActor() {
     if (engine::GameObject* header = VipHeaderImage.get()) header->SetActive(false);
     VipHeaderImage = nullptr;
     if (engine::ParticleSystem* particle = PurchaseParticle.get()) particle->Play();
-    if (PlayerController* player = PlayerController::Instance.get()) player->SetRevenue(player->Revenue() + vipEarning);
+    if (PlayerController* player = PlayerController::Instance.get())
+        player->SetRevenue(SaturatingAdd(player->Revenue(), vipEarning));
     if (AISpawner::currentUnAcquiredVipAIController.get() == this) AISpawner::currentUnAcquiredVipAIController = nullptr;
     ResumeAIMovement();
     if (engine::SphereCollider* trigger = VipTrigger()) {

@@ -20,6 +20,7 @@
 #include "establishment/Upgradable.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "money/Collectable.h"
 #include "services/game/HapticManager.h"
 #include "services/game/RatingManager.h"
@@ -93,7 +94,10 @@ void PlayerController::Awake() {
 void PlayerController::Start() {
     Actor::Start();
     if (PlayerPrefs::HasKey(kMoneyKey)) {
-        SetMoney(PlayerPrefs::GetInt(kMoneyKey));
+        // Shown, not written back: a stored value of another type (which reads as 0, with a
+        // warning) stays as it is until the cash first changes.
+        _money = PlayerPrefs::GetInt(kMoneyKey);
+        if (UIManager* ui = UIManager::Instance.get()) ui->ShowCurrencyTextWithPunch(_money);
     } else {
         PlayerPrefs::SetInt(kMoneyKey, kStartingMoney);
         SetMoney(kStartingMoney);
@@ -126,7 +130,7 @@ std::int32_t PlayerController::BoostedRevenue() const {
     std::int32_t factor = 1;
     if (doubleCurrencyTimer > 0) factor *= 2;
     if (doubleTimeTimer > 0) factor *= 2;
-    return _revenue * factor;
+    return ClampToInt32(std::int64_t{_revenue} * factor);
 }
 
 void PlayerController::HoldIncomeWhileRestoring() {
@@ -155,12 +159,12 @@ void PlayerController::Update() {
 void PlayerController::IncomeTick() {
     SetRevenue(_revenue);  // re-runs the rating check and refreshes the label
     std::int32_t base = _revenue / 60;
-    SetMoney(_money + base);
+    SetMoney(SaturatingAdd(_money, base));
 
     if (doubleCurrencyTimer > 0) {
         doubleCurrencyTimer -= 1;
         PlayerPrefs::SetFloat(kDoubleCurrencyKey, doubleCurrencyTimer);
-        SetMoney(_money + base);
+        SetMoney(SaturatingAdd(_money, base));
     } else if (doubleCurrencyTimer != kBoostRanOut) {
         doubleCurrencyTimer = kBoostRanOut;
         PlayerPrefs::DeleteKey(kDoubleCurrencyKey);
@@ -172,8 +176,8 @@ void PlayerController::IncomeTick() {
         doubleTimeTimer -= 1;
         PlayerPrefs::SetFloat(kDoubleTimeKey, doubleTimeTimer);
         // The double-cash timer as just counted down: a boost that ended this tick adds nothing.
-        if (doubleCurrencyTimer > 0) SetMoney(_money + base);
-        SetMoney(_money + base);
+        if (doubleCurrencyTimer > 0) SetMoney(SaturatingAdd(_money, base));
+        SetMoney(SaturatingAdd(_money, base));
     } else if (doubleTimeTimer != kBoostRanOut) {
         if (trail != nullptr && trail->IsPlaying()) trail->Stop();
         doubleTimeTimer = kBoostRanOut;
@@ -242,7 +246,7 @@ void PlayerController::Collect(engine::GameObject& item) {
         engine::Destroy(c);
     }
     std::int32_t value = collectable->Collect();
-    SetMoney(_money + value);
+    SetMoney(SaturatingAdd(_money, value));
 
     if (const engine::GameObject* sign = dollarSign.get()) {
         engine::GameObject* label = engine::Instantiate(*sign, &transform());
@@ -288,7 +292,8 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
     if (fee <= _money) {
         std::int32_t paid = upgradable != nullptr ? upgradable->PayFee() : zone->PayFee();
         if (paid != 0) {
-            SetMoney(_money - paid);  // a negative charge (a level's overshoot) adds to the cash
+            // A negative charge (a level's overshoot) adds to the cash.
+            SetMoney(ClampToInt32(std::int64_t{_money} - paid));
             SetInteract(true);
         } else {
             SetInteract(false);

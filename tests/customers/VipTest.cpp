@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 
 #include "CustomerScene.h"
@@ -144,6 +145,29 @@ TEST_F(Vip, ABoughtVipComesBackBoughtAtItsSavedPlaceAndItsEarningIsAddedAgain) {
         Seconds(2);
         EXPECT_EQ(engine::PlayerPrefs::GetString("VIP_salon"), saved);
     }
+}
+
+TEST_F(Vip, ItsEarningStopsAtTheLargestIncomeWhenBoughtAndWhenItComesBack) {
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+    player->SetRevenue(kTop - 100);
+    AISpawner::currentUnAcquiredVipAIController = vip;
+    vip->AcquireVipActor();
+    EXPECT_EQ(player->Revenue(), kTop) << "bought now";
+    Seconds(1.1);
+    ASSERT_TRUE(engine::PlayerPrefs::HasKey("VIP_salon"));
+
+    // The next start, with the rest of the establishment already restored near the limit.
+    Reload();
+    Remote(kVipOn);
+    GameObject* o =
+        engine::Instantiate(*Template("customers/vip_guest"), {4, 0, 14}, engine::Quat::Identity());
+    o->SetActive(false);  // until the avatar has started
+    o->GetComponent<AIController>()->AIActorId = "VIP_salon";
+    Frames(1);
+    player->SetRevenue(kTop - 100);
+    o->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(player->Revenue(), kTop) << "bought in an earlier scene";
 }
 
 TEST_F(Vip, ADeclinedVipIsOutOfReachForAMinuteThenOfferedAgain) {

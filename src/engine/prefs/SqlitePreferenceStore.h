@@ -43,7 +43,9 @@ public:
 
     // Opens or creates the database, creating its folders. A file that is not a preference
     // database (not SQLite, damaged, another schema) is logged, moved aside to
-    // "<path>.corrupt-<UTC timestamp>" with its -wal/-shm, and a fresh store is started.
+    // "<path>.corrupt-<UTC timestamp>" with its -wal/-shm, and a fresh store is started. When
+    // the file is a damaged store of ours, every row that can still be read from it is copied
+    // into the fresh store first (the log line says how many).
     // False when no database could be opened at all (logged); the store then still works,
     // but its values live in memory only.
     bool Open(const std::string& path, SqlitePreferenceOptions options = {});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -179,6 +180,7 @@ struct Damage {
     const char* name;
     std::function<void(const std::string& path)> make;
     bool withLogFiles;  // leaves stray -wal and -shm files beside it too
+    bool ours = false;  // a store of this program's, whose readable values are kept
 };
 
 std::string DamageName(const testing::TestParamInfo<Damage>& info) {
@@ -213,7 +215,10 @@ TEST_P(DamagedDatabase, IsReportedMovedAsideWholeAndReplacedByAFreshStore) {
             << line;
         moved = match[1];
 
-        EXPECT_TRUE(store.Entries().empty());
+        for (const PreferenceEntry& entry : store.Entries()) {
+            EXPECT_TRUE(damage.ours) << "nothing is taken from a file that is not a store: " << entry.key;
+            EXPECT_EQ(entry.value, PreferenceValue{std::string(100, 'v')}) << entry.key;
+        }
         store.SetInt("Level", 2);
         ASSERT_TRUE(store.EndFrame());
     }
@@ -265,14 +270,239 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedDatabase,
                                                             '\xA5';
                                                     prefs_test::WriteBytes(path, bytes);
                                                 },
-                                                true},
+                                                true, true},
                                          Damage{"TruncatedFile",
                                                 [](const std::string& path) {
                                                     CreateStoreWithManyKeys(path);
                                                     fs::resize_file(path, fs::file_size(path) / 2);
                                                 },
-                                                false}),
+                                                false, true}),
                          DamageName);
+
+// A career's worth of values, each one different. They are written in this order, which their
+// rowids follow: "Money" comes last and lives on the table's last leaf page.
+std::vector<PreferenceEntry> CareerValues() {
+    std::vector<PreferenceEntry> values;
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        values.push_back({"object_" + n, PreferenceValue{1000 + i}});
+        values.push_back({"boost_" + n, PreferenceValue{0.5f + static_cast<float>(i)}});
+        values.push_back(
+            {"AI_" + n, PreferenceValue{n + "|" + std::string(40, static_cast<char>('a' + i % 26))}});
+    }
+    // Long enough to spill onto overflow pages of its own.
+    values.push_back({"MP_IMP_LIST", PreferenceValue{std::string(9000, 'q')}});
+    values.push_back({"Money", PreferenceValue{123456}});
+    return values;
+}
+
+void WriteCareer(const std::string& path) {
+    SqlitePreferenceStore store;
+    ASSERT_TRUE(store.Open(path));
+    for (const PreferenceEntry& entry : CareerValues()) store.Set(entry.key, entry.value);
+    ASSERT_TRUE(store.Save());
+}
+
+struct Page {
+    int number;
+    std::string type;  // "internal", "leaf" or "overflow"
+    int cells;
+};
+
+constexpr std::size_t kPageSize = 4096;
+
+// The pages of the prefs table, in file order, read from a healthy file.
+std::vector<Page> TablePages(const std::string& path) {
+    std::vector<Page> pages;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &query, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(query), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(query, 0), static_cast<sqlite3_int64>(kPageSize));
+    sqlite3_finalize(query);
+    EXPECT_EQ(sqlite3_prepare_v2(
+                  db, "SELECT pageno, pagetype, ncell FROM dbstat WHERE name = 'prefs' ORDER BY pageno", -1,
+                  &query, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    while (sqlite3_step(query) == SQLITE_ROW)
+        pages.push_back({sqlite3_column_int(query, 0),
+                         reinterpret_cast<const char*>(sqlite3_column_text(query, 1)),
+                         sqlite3_column_int(query, 2)});
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return pages;
+}
+
+std::vector<Page> PagesOfType(const std::vector<Page>& pages, const std::string& type) {
+    std::vector<Page> out;
+    for (const Page& page : pages)
+        if (page.type == type) out.push_back(page);
+    return out;
+}
+
+// Overwrites whole pages with bytes that look like nothing SQLite wrote.
+void Scribble(const std::string& path, const std::vector<Page>& pages) {
+    std::string bytes = prefs_test::ReadBytes(path);
+    for (const Page& page : pages) {
+        const std::size_t start = static_cast<std::size_t>(page.number - 1) * kPageSize;
+        ASSERT_LE(start + kPageSize, bytes.size());
+        for (std::size_t i = 0; i < kPageSize; ++i)
+            bytes[start + i] =
+                static_cast<char>((i * 131 + static_cast<std::size_t>(page.number) * 17) % 251);
+    }
+    prefs_test::WriteBytes(path, bytes);
+}
+
+struct Salvage {
+    const char* name;
+    // Damages the healthy store at path, given its table's pages; answers how many of its rows
+    // the damage destroyed.
+    std::function<int(const std::string& path, const std::vector<Page>& pages)> damage;
+};
+
+void PrintTo(const Salvage& salvage, std::ostream* os) {
+    *os << salvage.name;
+}
+
+class SalvagedDatabase : public SqlitePreferenceStoreTest, public testing::WithParamInterface<Salvage> {};
+
+// Whatever SQLite can still read of a damaged store goes into the fresh one, with its value
+// and type; rows on the damaged pages are all that is lost.
+TEST_P(SalvagedDatabase, KeepsEveryRowThatCanStillBeRead) {
+    WriteCareer(path_);
+    const std::vector<Page> pages = TablePages(path_);
+    ASSERT_GE(PagesOfType(pages, "leaf").size(), 6u) << "the career must span several leaf pages";
+    ASSERT_FALSE(PagesOfType(pages, "overflow").empty());
+    const int lost = GetParam().damage(path_, pages);
+    const std::string damaged = prefs_test::ReadBytes(path_);
+
+    const std::vector<PreferenceEntry> career = CareerValues();
+    std::vector<PreferenceEntry> kept;
+    {
+        prefs_test::LogCapture log;
+        SqlitePreferenceStore store;
+        ASSERT_TRUE(store.Open(path_));
+        kept = store.Entries();
+        ASSERT_EQ(log.Errors().size(), 1u);
+        const std::string line = log.Errors()[0];
+        EXPECT_THAT(line, HasSubstr("moved it to '"));
+        EXPECT_THAT(line,
+                    HasSubstr("with the " + std::to_string(kept.size()) + " value(s) still readable in it"));
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(line, match, std::regex("moved it to '([^']*)'")));
+        EXPECT_TRUE(prefs_test::ReadBytes(match[1]) == damaged) << "the damaged file is kept as it was";
+    }
+    EXPECT_EQ(kept.size(), career.size() - static_cast<std::size_t>(lost));
+    for (const PreferenceEntry& entry : kept) {
+        auto original = std::find_if(career.begin(), career.end(),
+                                     [&](const PreferenceEntry& e) { return e.key == entry.key; });
+        ASSERT_NE(original, career.end()) << entry.key;
+        EXPECT_EQ(entry, *original);
+    }
+
+    for (const std::string& name : dir_.Names())
+        EXPECT_EQ(name.find("salvage"), std::string::npos) << "a working copy was left behind: " << name;
+
+    SqlitePreferenceStore reopened;
+    ASSERT_TRUE(reopened.Open(path_));
+    EXPECT_EQ(reopened.Entries(), kept) << "the saved values are committed";
+}
+
+int CellsOn(const std::vector<Page>& pages) {
+    int cells = 0;
+    for (const Page& page : pages) cells += page.cells;
+    return cells;
+}
+
+// Cuts the file after `size` bytes and answers the rows of the leaf pages not whole after it.
+int CutAt(const std::string& path, const std::vector<Page>& pages, std::uintmax_t size) {
+    const auto whole = static_cast<int>(size / kPageSize);
+    std::vector<Page> gone;
+    for (const Page& page : pages) {
+        EXPECT_TRUE(page.type != "internal" || page.number <= whole)
+            << "the cut must leave the table's inner pages";
+        if (page.type == "leaf" && page.number > whole) gone.push_back(page);
+    }
+    fs::resize_file(path, size);
+    return CellsOn(gone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SalvagedDatabase,
+    testing::Values(
+        Salvage{"GarbageOverALeafPage",
+                [](const std::string& path, const std::vector<Page>& pages) {
+                    const std::vector<Page> leaves = PagesOfType(pages, "leaf");
+                    const std::vector<Page> hit{leaves[leaves.size() / 2]};
+                    Scribble(path, hit);
+                    return CellsOn(hit);
+                }},
+        Salvage{"GarbageOverTheFirstMiddleAndLastLeafPages",
+                [](const std::string& path, const std::vector<Page>& pages) {
+                    const std::vector<Page> leaves = PagesOfType(pages, "leaf");
+                    const std::vector<Page> hit{leaves.front(), leaves[leaves.size() / 2], leaves.back()};
+                    Scribble(path, hit);
+                    return CellsOn(hit);
+                }},
+        Salvage{"GarbageOverTwoNeighbouringLeafPages",
+                [](const std::string& path, const std::vector<Page>& pages) {
+                    const std::vector<Page> leaves = PagesOfType(pages, "leaf");
+                    const std::vector<Page> hit{leaves[1], leaves[2]};
+                    Scribble(path, hit);
+                    return CellsOn(hit);
+                }},
+        // A scan stepping over the long damaged stretch lands past the one good page; the key
+        // index still leads to its rows.
+        Salvage{"GarbageOverEveryLeafPageButTheSecondToLast",
+                [](const std::string& path, const std::vector<Page>& pages) {
+                    std::vector<Page> hit = PagesOfType(pages, "leaf");
+                    hit.erase(hit.end() - 2);
+                    Scribble(path, hit);
+                    return CellsOn(hit);
+                }},
+        Salvage{"GarbageOverAnOverflowPageOfOneLongValue",
+                [](const std::string& path, const std::vector<Page>& pages) {
+                    Scribble(path, {PagesOfType(pages, "overflow").front()});
+                    return 1;
+                }},
+        Salvage{"TruncatedToHalf",
+                [](const std::string& path, const std::vector<Page>& pages) {
+                    return CutAt(path, pages, fs::file_size(path) / kPageSize / 2 * kPageSize);
+                }},
+        // The rows of the page cut in two would read as zeros past the cut: it counts as lost.
+        Salvage{"CutInTheMiddleOfAPage",
+                [](const std::string& path, const std::vector<Page>& pages) {
+                    return CutAt(path, pages, fs::file_size(path) / kPageSize / 2 * kPageSize + 1500);
+                }}),
+    [](const testing::TestParamInfo<Salvage>& info) { return std::string(info.param.name); });
+
+// A run killed after its last save leaves its newest frames in the log beside the file; what
+// is saved from a damaged file is the state the log completes, not the older one of the file.
+TEST_F(SqlitePreferenceStoreTest, SalvageReadsTheLogOfAKilledRun) {
+    WriteCareer(path_);
+    const std::vector<Page> leaves = PagesOfType(TablePages(path_), "leaf");
+    const std::string crashed = dir_.File("crashed.db");
+    {
+        SqlitePreferenceStore running;
+        ASSERT_TRUE(running.Open(path_));
+        running.SetInt("Money", 777);  // on the last leaf, with the newest rowids
+        ASSERT_TRUE(running.EndFrame());
+        // The files as a killed process leaves them: the frame is in the log only.
+        fs::copy_file(path_, crashed);
+        fs::copy_file(path_ + "-wal", crashed + "-wal");
+    }
+    Scribble(crashed, {leaves.front()});
+
+    prefs_test::LogCapture log;
+    SqlitePreferenceStore store;
+    ASSERT_TRUE(store.Open(crashed));
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_THAT(log.Errors()[0], HasSubstr("still readable in it"));
+    EXPECT_EQ(store.GetInt("Money"), 777);
+    EXPECT_EQ(store.Entries().size(), CareerValues().size() - static_cast<std::size_t>(leaves.front().cells));
+}
 
 TEST_F(SqlitePreferenceStoreTest, AnEarlierMovedAsideFileIsNeverOverwritten) {
     std::vector<std::string> names;

@@ -68,6 +68,24 @@ TEST_F(PlayerControllerTest, StoredCashAndBoostsCarryOverToTheNextStart) {
     EXPECT_EQ(player->Money(), 50 + 2 * 2);
 }
 
+// Cash stored as text (by hand, or by another program) cannot be read as cash; the start says
+// so once and leaves the text in the store until the game's first change of cash.
+TEST_F(PlayerControllerTest, CashStoredAsAnotherTypeIsReportedAndKeptUntilTheCashChanges) {
+    PlayerPrefs::SetString("Money", "5000");
+    Managers();
+    Avatar();
+    player->revenueTimer = 10;  // look before the first income tick
+    Frames(1);
+    EXPECT_EQ(player->Money(), 0);
+    EXPECT_EQ(CoinLabel(), "0");
+    EXPECT_EQ(PlayerPrefs::GetString("Money"), "5000") << "the start does not write the unread value over it";
+    EXPECT_TRUE(Logged("\"Money\" is stored as string but read as int"));
+
+    player->revenueTimer = 0;
+    Frames(1);
+    EXPECT_EQ(PlayerPrefs::GetInt("Money", -1), 2) << "the first tick's cash replaces it";
+}
+
 TEST_F(PlayerControllerTest, IncomeTicksPayAFixedShareOfTheRevenueTimesTheRunningBoosts) {
     struct Case {
         std::int32_t revenue;

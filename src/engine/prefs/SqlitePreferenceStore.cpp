@@ -140,7 +140,7 @@ OpenOutcome OpenVerified(const std::string& path, const SqlitePreferenceOptions&
     // full, and a frame's commit touches one or two rows of a few dozen bytes. Only an empty
     // file, before it is in write-ahead mode, takes a page size; older stores keep theirs.
     if (state == SchemaState::Fresh &&
-        (rc = sqlite3_exec(db, "PRAGMA page_size = 1024", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        (rc = sqlite3_exec(db, "PRAGMA page_size = 512", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc, ErrorText(db, rc));
     if ((rc = QueryText(db, "PRAGMA journal_mode = WAL", result)) != SQLITE_OK)
         return fail(rc, ErrorText(db, rc));

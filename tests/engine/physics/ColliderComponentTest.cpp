@@ -120,4 +120,50 @@ TEST_F(ColliderComponents, ABodyMadeDynamicKeepsTheVelocityGivenInTheSameFrame) 
     EXPECT_NEAR(item->transform().position().x, 0.2f, 0.03f);
 }
 
+// The step gives the world only the poses of transforms that moved since the last step: every
+// way of moving a collider, its own or through an object above it, must still reach it.
+TEST_F(ColliderComponents, EveryWayOfMovingAColliderReachesTheWorldAtTheNextStep) {
+    struct Case {
+        const char* what;
+        void (*move)(GameObject& carrier, GameObject& child, GameObject& elsewhere);
+    };
+    const Case cases[] = {
+        {"the carrier moves",
+         [](GameObject& carrier, GameObject&, GameObject&) {
+             carrier.transform().SetPosition({0, 0, -5});
+         }},
+        {"the collider moves under it",
+         [](GameObject&, GameObject& child, GameObject&) {
+             child.transform().SetLocalPosition({-5, 0, 0});
+         }},
+        {"the carrier turns",
+         [](GameObject& carrier, GameObject&, GameObject&) {
+             carrier.transform().SetRotation(Quat::Euler({0, -90, 0}));
+         }},
+        {"the collider moves to another parent",
+         [](GameObject&, GameObject& child, GameObject& elsewhere) {
+             child.transform().SetParent(&elsewhere.transform(), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Get().Reset();
+        Build(50);
+        GameObject* carrier = GameObject::Create("Carrier");
+        carrier->transform().SetPosition({5, 0, 0});
+        GameObject* child = GameObject::Create("Child");
+        child->transform().SetParent(&carrier->transform(), false);
+        child->transform().SetLocalPosition({0, 0, 5});
+        child->AddComponent<SphereCollider>()->radius = 0.25f;
+        child->AddComponent<Rigidbody>()->isKinematic = true;
+        GameObject* elsewhere = GameObject::Create("Elsewhere");
+        elsewhere->transform().SetPosition({0, 0, -5});
+        Frames(2);
+        ASSERT_TRUE(zoneSpy->log.empty());
+        c.move(*carrier, *child, *elsewhere);
+        Frames(1);
+        EXPECT_EQ(zoneSpy->log, std::vector<std::string>{"enter:Child"});
+    }
+}
+
 }  // namespace

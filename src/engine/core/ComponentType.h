@@ -12,13 +12,17 @@
 
 namespace engine {
 
+class Collider;
 class Component;
 
 // The frame callbacks a component is visited for. A class that does not override one is left
 // out of that pass entirely, so empty callbacks cost nothing per frame.
 enum class FrameCallback : std::uint8_t { FixedUpdate, Update, LateUpdate, ApplicationPause };
 inline constexpr std::size_t kFrameCallbackCount = 4;
-inline constexpr std::uint8_t kAllFrameCallbacks = 0xF;
+// The trigger callbacks share the mask, after the frame callbacks: physics delivers a trigger
+// event only to the components whose class overrides its callback.
+enum class TriggerCallback : std::uint8_t { Enter = kFrameCallbackCount, Stay, Exit };
+inline constexpr std::uint8_t kAllFrameCallbacks = 0x7F;
 
 class ComponentType {
 public:
@@ -27,7 +31,7 @@ public:
     using BoolMethodFn = std::function<void(Component&, bool)>;
     using StringMethodFn = std::function<void(Component&, const std::string&)>;
 
-    // `frameCallbacks` has bit i set when the class overrides FrameCallback i.
+    // `frameCallbacks` has bit i set when the class overrides FrameCallback (or TriggerCallback) i.
     ComponentType(std::string name, Factory factory, const ComponentType* base,
                   std::uint8_t frameCallbacks = kAllFrameCallbacks)
         : name_(std::move(name)), factory_(factory), base_(base), frameCallbacks_(frameCallbacks) {
@@ -44,6 +48,9 @@ public:
     std::unique_ptr<Component> Create() const;
     bool IsAbstract() const { return factory_ == nullptr; }
     bool Overrides(FrameCallback c) const {
+        return ((frameCallbacks_ >> static_cast<unsigned>(c)) & 1u) != 0;
+    }
+    bool Overrides(TriggerCallback c) const {
         return ((frameCallbacks_ >> static_cast<unsigned>(c)) & 1u) != 0;
     }
 
@@ -145,8 +152,12 @@ concept Describable = requires(ComponentType& t) {
 
 template <class T>
 constexpr std::uint8_t OverriddenFrameCallbacks() {
-    auto bit = [](bool on, FrameCallback c) { return on ? 1u << static_cast<unsigned>(c) : 0u; };
+    auto bit = [](bool on, auto c) { return on ? 1u << static_cast<unsigned>(c) : 0u; };
+    using TriggerFn = void (Component::*)(Collider&);
     return static_cast<std::uint8_t>(
+        bit(MANSION_OVERRIDES(OnTriggerEnter, TriggerFn), TriggerCallback::Enter) |
+        bit(MANSION_OVERRIDES(OnTriggerStay, TriggerFn), TriggerCallback::Stay) |
+        bit(MANSION_OVERRIDES(OnTriggerExit, TriggerFn), TriggerCallback::Exit) |
         bit(MANSION_OVERRIDES(FixedUpdate, void(Component::*)()), FrameCallback::FixedUpdate) |
         bit(MANSION_OVERRIDES(Update, void(Component::*)()), FrameCallback::Update) |
         bit(MANSION_OVERRIDES(LateUpdate, void(Component::*)()), FrameCallback::LateUpdate) |

@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
@@ -41,25 +43,53 @@ PhysicsPose PoseOf(const GameObject& o) {
     return {t.position(), t.rotation(), t.lossyScale()};
 }
 
+void Call(Component& c, TriggerPhase phase, Collider& other) {
+    switch (phase) {
+        case TriggerPhase::Enter:
+            c.OnTriggerEnter(other);
+            break;
+        case TriggerPhase::Stay:
+            c.OnTriggerStay(other);
+            break;
+        case TriggerPhase::Exit:
+            c.OnTriggerExit(other);
+            break;
+    }
+}
+
+TriggerCallback CallbackOf(TriggerPhase phase) {
+    switch (phase) {
+        case TriggerPhase::Enter:
+            return TriggerCallback::Enter;
+        case TriggerPhase::Stay:
+            return TriggerCallback::Stay;
+        case TriggerPhase::Exit:
+            break;
+    }
+    return TriggerCallback::Exit;
+}
+
 void Deliver(GameObject& o, TriggerPhase phase, Collider& other) {
     if (phase != TriggerPhase::Exit && !o.activeInHierarchy()) return;
-    std::vector<Ref<Component>> targets;
-    for (auto& c : o.components()) targets.emplace_back(c.get());
-    for (auto& r : targets) {
-        Component* c = r.get();
-        if (c == nullptr) continue;
-        switch (phase) {
-            case TriggerPhase::Enter:
-                c->OnTriggerEnter(other);
-                break;
-            case TriggerPhase::Stay:
-                c->OnTriggerStay(other);
-                break;
-            case TriggerPhase::Exit:
-                c->OnTriggerExit(other);
-                break;
-        }
+    // Only classes that handle the event, picked before any is called (a callback may add or
+    // destroy components); most objects have one or two, so they fit without allocating.
+    constexpr std::size_t kKept = 8;
+    std::array<Ref<Component>, kKept> kept;
+    std::vector<Ref<Component>> more;
+    std::size_t count = 0;
+    const TriggerCallback which = CallbackOf(phase);
+    for (auto& c : o.components()) {
+        if (!c->Type().Overrides(which)) continue;
+        if (count < kKept)
+            kept[count] = c.get();
+        else
+            more.emplace_back(c.get());
+        ++count;
     }
+    for (std::size_t i = 0; i < std::min(count, kKept); ++i)
+        if (Component* c = kept[i].get()) Call(*c, phase, other);
+    for (auto& r : more)
+        if (Component* c = r.get()) Call(*c, phase, other);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 using namespace engine;
 
-class TriggerSpy final : public Component {
+class TriggerSpy : public Component {
     MANSION_COMPONENT(TriggerSpy, Component)
 public:
     void OnTriggerEnter(Collider& other) override { Record("enter", other); }
@@ -20,6 +20,16 @@ public:
     }
     std::vector<std::string> log;
     std::vector<float> deltas;
+};
+
+// Handles the triggers through its base class only.
+class InheritedSpy final : public TriggerSpy {
+    MANSION_COMPONENT(InheritedSpy, TriggerSpy)
+};
+
+// Handles none: trigger events pass it by.
+class Bystander final : public Component {
+    MANSION_COMPONENT(Bystander, Component)
 };
 
 class ColliderComponents : public ::testing::Test {
@@ -163,6 +173,22 @@ TEST_F(ColliderComponents, EveryWayOfMovingAColliderReachesTheWorldAtTheNextStep
         c.move(*carrier, *child, *elsewhere);
         Frames(1);
         EXPECT_EQ(zoneSpy->log, std::vector<std::string>{"enter:Child"});
+    }
+}
+
+TEST_F(ColliderComponents, EveryHandlerOfAnObjectGetsTheEventHoweverMany) {
+    Build(5);
+    std::vector<TriggerSpy*> spies{zoneSpy};
+    for (int i = 0; i < 11; ++i) {
+        if (i % 3 == 0) zone->AddComponent<Bystander>();
+        spies.push_back(i % 2 == 0 ? zone->AddComponent<InheritedSpy>() : zone->AddComponent<TriggerSpy>());
+    }
+    Frames(1);
+    mover->transform().SetPosition({0, 0, 0});
+    Frames(1);
+    for (std::size_t i = 0; i < spies.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(spies[i]->log, std::vector<std::string>{"enter:Mover"});
     }
 }
 

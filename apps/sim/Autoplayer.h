@@ -21,10 +21,11 @@
 
 namespace game {
 class Collectable;
+class GameManager;
 class LevelProgress;
 class PurchaseZone;
 class Upgradable;
-}
+}  // namespace game
 
 namespace sim {
 
@@ -42,8 +43,8 @@ public:
     void BeforeFrame(double now, const OfferPolicy* offers = nullptr);
 
     struct Stats {
-        int levelsPaid = 0;  // levels and purchase zones completed while the bot stood in them
-        int pickups = 0;     // cash items walked to
+        int levelsPaid = 0;      // levels and purchase zones completed while the bot stood in them
+        int pickups = 0;         // cash items walked to
         int levelsFinished = 0;  // "Next level" presses
     };
     const Stats& stats() const { return stats_; }
@@ -58,7 +59,7 @@ private:
         std::int32_t level = 0;                  // the upgradable's level when the bot arrived
     };
 
-    static bool NextLeadsToANewLevel();
+    bool NextLeadsToANewLevel();
     void Steer(double now);
     void Choose(double now);
     bool TargetGone() const;
@@ -76,6 +77,8 @@ private:
     Target target_;
     engine::Ref<engine::GameObject> cash_;
     engine::Ref<game::LevelProgress> layout_;  // the layout in play
+    engine::Ref<game::GameManager> levelOf_;   // the scene whose level level_ holds
+    std::int32_t level_ = 0;
     engine::Vec3 stepOutFrom_;
     std::int32_t payingRemaining_ = -1;
     std::vector<engine::Vec3> path_;

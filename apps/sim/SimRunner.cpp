@@ -5,21 +5,21 @@
 #include <fstream>
 #include <iomanip>
 
+#include "HostSetup.h"
+#include "engine/adnet/AdNet.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/http/HttpClient.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SimulatedJoystick.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene/SceneLoader.h"
-#include "HostSetup.h"
-#include "engine/adnet/AdNet.h"
+#include "player/PlayerController.h"
 #include "sdk/tracking/AdImpressionTracker.h"
 #include "services/sdk/GKSDK.h"
-#include "engine/platform/Platform.h"
-#include "engine/platform/SimulatedJoystick.h"
-#include "player/PlayerController.h"
 #include "services/sdk/SimulatedSdk.h"
 #include "ui/UIManager.h"
 
@@ -65,7 +65,8 @@ bool SimRunner::Start(std::string& error) {
         e.AddSystem(engine::Phase::FrameEnd, "state log", [this] { stateLog_->BeforeCommit(); });
     }
     engine::PlatformSettings platform;
-    platform.userDataFolder = options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
+    platform.userDataFolder =
+        options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
     // The legal links are recorded, not launched; their host must be allowed to be recorded.
     if (std::string legal = game::UIManager::LegalPagesHostName(); !legal.empty())
         platform.urlAllowedHosts.push_back(legal);
@@ -93,7 +94,8 @@ bool SimRunner::Start(std::string& error) {
     if (!options_.reportFile.empty()) report_ = std::make_unique<EconomyReport>();
     // The bot must get past the offers that pause play, so it declines unless told otherwise.
     std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
-    if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore) offers_.emplace(*mode);
+    if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore)
+        offers_.emplace(*mode);
     if (!e.LoadSceneNow(options_.scene, error)) return false;
     sdk::EnsureSdkObjects();
     return true;
@@ -156,11 +158,11 @@ void SimRunner::PrintSummary(std::ostream& out) const {
         components += o->components().size();
     }
     out << "mansion-sim: scene " << options_.scene << ", seed " << options_.seed << "\n"
-        << std::fixed << std::setprecision(1) << "  " << frames_ << " frames, " << game << " s of game time in "
-        << std::setprecision(3) << wall << " s of wall time";
+        << std::fixed << std::setprecision(1) << "  " << frames_ << " frames, " << game
+        << " s of game time in " << std::setprecision(3) << wall << " s of wall time";
     if (wall > 0) out << " (" << std::setprecision(0) << game / wall << "x real time)";
-    out << "\n  " << objects << " objects, " << components << " components; log: "
-        << engine::Log::Count(engine::LogType::Warning) << " warnings, "
+    out << "\n  " << objects << " objects, " << components
+        << " components; log: " << engine::Log::Count(engine::LogType::Warning) << " warnings, "
         << engine::Log::Count(engine::LogType::Error) + engine::Log::Count(engine::LogType::Exception)
         << " errors\n";
     if (::game::PlayerController* player = ::game::PlayerController::Instance.get())
@@ -171,8 +173,16 @@ void SimRunner::PrintSummary(std::ostream& out) const {
             << " levels finished\n";
     if (offers_) {
         const OfferPolicy::Stats& s = offers_->stats();
-        out << "  offers: " << s.accepted << " videos asked for, " << s.declined << " declined, " << s.continued
-            << " continued, " << s.flyingTapped << " flying rewards tapped, " << s.closed << " small popups closed\n";
+        out << "  offers: " << s.accepted << " videos asked for, " << s.declined << " declined, "
+            << s.continued << " continued, " << s.flyingTapped << " flying rewards tapped, " << s.closed
+            << " small popups closed\n";
+    }
+    if (store_ && game > 0) {
+        // What a player's disk pays for the saved game.
+        engine::SqlitePreferenceStore::WriteStats w = store_->Written();
+        out << "  store: " << w.commits << " commits, " << std::setprecision(1) << w.logBytes / 1024.0
+            << " KiB of log (" << w.commits / game << " commits, " << w.logBytes / game
+            << " bytes a game second)\n";
     }
     if (input_)
         out << "  input: " << input_->played() << " of " << input_->entries().size() << " entries played\n";

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -139,6 +140,12 @@ OpenOutcome OpenVerified(const std::string& path, const SqlitePreferenceOptions&
     if ((rc = CheckSchema(db, state, reason)) != SQLITE_OK) return fail(rc, ErrorText(db, rc));
     if (state == SchemaState::Foreign) return fail(SQLITE_NOTADB, reason);
 
+    // A new file gets small pages: every commit appends each page it touched to the log in
+    // full, and a frame's commit touches one or two rows of a few dozen bytes. Only an empty
+    // file, before it is in write-ahead mode, takes a page size; older stores keep theirs.
+    if (state == SchemaState::Fresh &&
+        (rc = sqlite3_exec(db, "PRAGMA page_size = 512", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(rc, ErrorText(db, rc));
     if ((rc = QueryText(db, "PRAGMA journal_mode = WAL", result)) != SQLITE_OK)
         return fail(rc, ErrorText(db, rc));
     if (result != "wal")
@@ -147,11 +154,11 @@ OpenOutcome OpenVerified(const std::string& path, const SqlitePreferenceOptions&
         return fail(rc, ErrorText(db, rc));
 
     if (state == SchemaState::Version1) {
-        const std::string migrate = "BEGIN IMMEDIATE; ALTER TABLE prefs RENAME TO prefs_v1; " +
-                                    std::string(kCreateTable) +
-                                    "; INSERT INTO prefs(key, type, value) SELECT key, type, value FROM prefs_v1;"
-                                    " DROP TABLE prefs_v1; PRAGMA user_version = " +
-                                    std::to_string(kSchemaVersion) + "; COMMIT;";
+        const std::string migrate =
+            "BEGIN IMMEDIATE; ALTER TABLE prefs RENAME TO prefs_v1; " + std::string(kCreateTable) +
+            "; INSERT INTO prefs(key, type, value) SELECT key, type, value FROM prefs_v1;"
+            " DROP TABLE prefs_v1; PRAGMA user_version = " +
+            std::to_string(kSchemaVersion) + "; COMMIT;";
         if ((rc = sqlite3_exec(db, migrate.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
             std::string why = ErrorText(db, rc);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -253,6 +260,15 @@ PreferenceValue ReadValue(sqlite3_stmt* statement, int typeColumn, int valueColu
             return ColumnText(statement, valueColumn);
     }
     return ColumnText(statement, valueColumn);
+}
+
+// Floats by their bits: NaN is the same as itself, -0 differs from 0.
+bool SameValue(const PreferenceValue& a, const PreferenceValue& b) {
+    const auto* fa = std::get_if<float>(&a);
+    const auto* fb = std::get_if<float>(&b);
+    if (fa != nullptr && fb != nullptr)
+        return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(*fb);
+    return a == b;
 }
 
 bool StepDone(sqlite3_stmt* statement) {
@@ -589,6 +605,10 @@ bool SqlitePreferenceStore::PrepareStatements() {
             return false;
         entry.statement.reset(statement);
     }
+    std::string pageSize;
+    QueryText(db_, "PRAGMA page_size", pageSize);
+    pageSize_ = std::atoi(pageSize.c_str());
+    sqlite3_wal_hook(db_, &SqlitePreferenceStore::OnLogCommitted, this);
     return true;
 }
 
@@ -607,6 +627,9 @@ void SqlitePreferenceStore::Close() {
     pending_ = {};
     dbBehind_ = false;
     failing_ = false;
+    commits_ = 0;
+    logFrames_ = 0;
+    framesInLog_ = 0;
 }
 
 bool SqlitePreferenceStore::InTransaction() const {
@@ -673,6 +696,7 @@ bool SqlitePreferenceStore::Commit() {
     }
     pending_ = {};
     dbBehind_ = false;
+    ++commits_;
     if (failing_) {
         failing_ = false;
         Log::Info("Preferences: changes are written to '" + path_ + "' again");
@@ -693,6 +717,9 @@ std::optional<PreferenceValue> SqlitePreferenceStore::Find(std::string_view key)
 }
 
 void SqlitePreferenceStore::Set(std::string_view key, PreferenceValue value) {
+    // Most writes store what is already there (a timer saved every tick, a customer standing
+    // still), and any write makes the frame's commit append whole pages to the log.
+    if (auto current = Find(key); current && SameValue(*current, value)) return;
     auto it = pending_.changes.find(key);
     if (it != pending_.changes.end()) {
         it->second = std::move(value);
@@ -737,6 +764,21 @@ bool SqlitePreferenceStore::Save() {
         return false;
     }
     return true;
+}
+
+SqlitePreferenceStore::WriteStats SqlitePreferenceStore::Written() const {
+    return {commits_, logFrames_ * (static_cast<std::uint64_t>(pageSize_) + 24)};  // a frame: header and page
+}
+
+int SqlitePreferenceStore::OnLogCommitted(void* self, sqlite3* db, const char* name, int frames) {
+    auto& store = *static_cast<SqlitePreferenceStore*>(self);
+    // The log starts over from its beginning after a checkpoint has copied all of it.
+    store.logFrames_ +=
+        static_cast<std::uint64_t>(frames >= store.framesInLog_ ? frames - store.framesInLog_ : frames);
+    store.framesInLog_ = frames;
+    // The hook replaces SQLite's own automatic checkpoint; this is what that one does.
+    if (frames >= kAutoCheckpointFrames) sqlite3_wal_checkpoint(db, name);
+    return SQLITE_OK;
 }
 
 std::vector<PreferenceEntry> SqlitePreferenceStore::Entries() const {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <regex>
 
@@ -108,6 +109,88 @@ TEST_F(SqlitePreferenceStoreTest, EndFrameCommitsToTheLogWhileSaveFoldsItIntoThe
     EXPECT_EQ(IntInCopyOfMainFile(path_, dir_.File("after-save.db")), 2);
 }
 
+TEST_F(SqlitePreferenceStoreTest, AFrameThatStoresOnlyWhatIsThereCommitsNothing) {
+    struct Case {
+        const char* what;
+        PreferenceValue stored, written;
+        bool commits;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"the same int", 7, 7, false},
+        {"the same string", std::string("1.5,0,2"), std::string("1.5,0,2"), false},
+        {"the same float", 2.5f, 2.5f, false},
+        {"NaN again", nan, nan, false},
+        {"another int", 7, 8, true},
+        {"the same number as another type", 7, 7.0f, true},
+        {"minus zero over zero", 0.0f, -0.0f, true},
+    };
+    SqlitePreferenceStore store;
+    ASSERT_TRUE(store.Open(path_));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.Set("Key", c.stored);
+        ASSERT_TRUE(store.EndFrame());
+        SqlitePreferenceStore::WriteStats before = store.Written();
+        store.Set("Key", c.written);
+        ASSERT_TRUE(store.EndFrame());
+        SqlitePreferenceStore::WriteStats after = store.Written();
+        EXPECT_EQ(after.commits - before.commits, c.commits ? 1u : 0u);
+        EXPECT_EQ(after.logBytes > before.logBytes, c.commits);
+        std::optional<PreferenceValue> found = store.Find("Key");
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->index(), c.written.index());
+        EXPECT_EQ(engine::FormatPreferenceValue(*found), engine::FormatPreferenceValue(c.written));
+    }
+}
+
+TEST_F(SqlitePreferenceStoreTest, AFrameChangingOneSmallValueLogsAFractionOfADefaultPage) {
+    SqlitePreferenceStore store;
+    ASSERT_TRUE(store.Open(path_));
+    for (int i = 0; i < 200; ++i) store.SetString("AI_" + std::to_string(i), "12.25,0,-3.5");
+    store.SetInt("Money", 3000);
+    ASSERT_TRUE(store.EndFrame());
+    SqlitePreferenceStore::WriteStats before = store.Written();
+    store.SetInt("Money", 3001);
+    ASSERT_TRUE(store.EndFrame());
+    // A default 4 KiB page alone would put 4,120 bytes into the log.
+    EXPECT_LT(store.Written().logBytes - before.logBytes, 1500u);
+}
+
+TEST_F(SqlitePreferenceStoreTest, AStoreWithLargerPagesKeepsThemAndItsValues) {
+    // Written as an older build did: the default pages of 4 KiB.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(
+                  db,
+                  "PRAGMA page_size = 4096; PRAGMA journal_mode = WAL; "
+                  "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value, "
+                  "CHECK ((type = 0 AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND "
+                  "2147483647) OR (type = 1 AND typeof(value) IN ('real', 'null')) OR (type = 2 AND "
+                  "typeof(value) = 'text'))); PRAGMA application_id = 1296978768; PRAGMA user_version = 2; "
+                  "INSERT INTO prefs VALUES ('Level', 0, 3);",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
+
+    SqlitePreferenceStore store;
+    ASSERT_TRUE(store.Open(path_));
+    EXPECT_EQ(store.GetInt("Level"), 3);
+    store.SetInt("Level", 4);
+    ASSERT_TRUE(store.EndFrame());
+    store.Close();
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 4096);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    SqlitePreferenceStore reopened;
+    ASSERT_TRUE(reopened.Open(path_));
+    EXPECT_EQ(reopened.GetInt("Level"), 4);
+}
+
 TEST_F(SqlitePreferenceStoreTest, AFileOfTheFirstSchemaIsConvertedAndKeepsItsValues) {
     {
         sqlite3* db = nullptr;
@@ -135,7 +218,8 @@ TEST_F(SqlitePreferenceStoreTest, AFileOfTheFirstSchemaIsConvertedAndKeepsItsVal
     ASSERT_TRUE(again.Open(path_));
     EXPECT_EQ(again.GetInt("Level", 0), 8);
     for (const auto& entry : fs::directory_iterator(fs::path(path_).parent_path()))
-        EXPECT_EQ(entry.path().string().find(".corrupt"), std::string::npos) << "moved aside: " << entry.path();
+        EXPECT_EQ(entry.path().string().find(".corrupt"), std::string::npos)
+            << "moved aside: " << entry.path();
 }
 
 TEST_F(SqlitePreferenceStoreTest, OpenCreatesMissingFolders) {

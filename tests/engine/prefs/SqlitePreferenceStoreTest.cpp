@@ -253,6 +253,19 @@ void CreateRawDatabase(const std::string& path, const char* sql) {
     sqlite3_close(db);
 }
 
+// The page size the store chose for the file (new stores pick a small one).
+std::size_t PageSizeOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &query, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(query), SQLITE_ROW);
+    const auto size = static_cast<std::size_t>(sqlite3_column_int64(query, 0));
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return size;
+}
+
 void CreateStoreWithManyKeys(const std::string& path) {
     SqlitePreferenceStore store;
     ASSERT_TRUE(store.Open(path));
@@ -347,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedDatabase,
                                                 [](const std::string& path) {
                                                     CreateStoreWithManyKeys(path);
                                                     std::string bytes = prefs_test::ReadBytes(path);
-                                                    const std::size_t pageSize = 4096;
+                                                    const std::size_t pageSize = PageSizeOf(path);
                                                     ASSERT_GT(bytes.size(), 3 * pageSize);
                                                     for (std::size_t i = 0; i < 16; ++i)
                                                         bytes[pageSize + i] = bytes[2 * pageSize + i] =
@@ -393,18 +406,12 @@ struct Page {
     int cells;
 };
 
-constexpr std::size_t kPageSize = 4096;
-
 // The pages of the prefs table, in file order, read from a healthy file.
 std::vector<Page> TablePages(const std::string& path) {
     std::vector<Page> pages;
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* query = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &query, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_step(query), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int64(query, 0), static_cast<sqlite3_int64>(kPageSize));
-    sqlite3_finalize(query);
     EXPECT_EQ(sqlite3_prepare_v2(
                   db, "SELECT pageno, pagetype, ncell FROM dbstat WHERE name = 'prefs' ORDER BY pageno", -1,
                   &query, nullptr),
@@ -428,11 +435,12 @@ std::vector<Page> PagesOfType(const std::vector<Page>& pages, const std::string&
 
 // Overwrites whole pages with bytes that look like nothing SQLite wrote.
 void Scribble(const std::string& path, const std::vector<Page>& pages) {
+    const std::size_t pageSize = PageSizeOf(path);
     std::string bytes = prefs_test::ReadBytes(path);
     for (const Page& page : pages) {
-        const std::size_t start = static_cast<std::size_t>(page.number - 1) * kPageSize;
-        ASSERT_LE(start + kPageSize, bytes.size());
-        for (std::size_t i = 0; i < kPageSize; ++i)
+        const std::size_t start = static_cast<std::size_t>(page.number - 1) * pageSize;
+        ASSERT_LE(start + pageSize, bytes.size());
+        for (std::size_t i = 0; i < pageSize; ++i)
             bytes[start + i] =
                 static_cast<char>((i * 131 + static_cast<std::size_t>(page.number) * 17) % 251);
     }
@@ -500,15 +508,26 @@ int CellsOn(const std::vector<Page>& pages) {
     return cells;
 }
 
+// Where a cut may fall: about half the file in whole pages, but past the table's last inner page
+// (a lost inner page hides every row below it, which no reader can bring back).
+std::uintmax_t HalfwayPastTheInnerPages(const std::string& path, const std::vector<Page>& pages) {
+    const std::uintmax_t page = PageSizeOf(path);
+    std::uintmax_t whole = fs::file_size(path) / page / 2;
+    for (const Page& p : pages)
+        if (p.type == "internal") whole = std::max(whole, static_cast<std::uintmax_t>(p.number));
+    return whole * page;
+}
+
 // Cuts the file after `size` bytes and answers the rows of the leaf pages not whole after it.
 int CutAt(const std::string& path, const std::vector<Page>& pages, std::uintmax_t size) {
-    const auto whole = static_cast<int>(size / kPageSize);
+    const auto whole = static_cast<int>(size / PageSizeOf(path));
     std::vector<Page> gone;
     for (const Page& page : pages) {
         EXPECT_TRUE(page.type != "internal" || page.number <= whole)
             << "the cut must leave the table's inner pages";
         if (page.type == "leaf" && page.number > whole) gone.push_back(page);
     }
+    EXPECT_FALSE(gone.empty()) << "the cut must take some of the table's rows";
     fs::resize_file(path, size);
     return CellsOn(gone);
 }
@@ -553,12 +572,12 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         Salvage{"TruncatedToHalf",
                 [](const std::string& path, const std::vector<Page>& pages) {
-                    return CutAt(path, pages, fs::file_size(path) / kPageSize / 2 * kPageSize);
+                    return CutAt(path, pages, HalfwayPastTheInnerPages(path, pages));
                 }},
         // The rows of the page cut in two would read as zeros past the cut: it counts as lost.
         Salvage{"CutInTheMiddleOfAPage",
                 [](const std::string& path, const std::vector<Page>& pages) {
-                    return CutAt(path, pages, fs::file_size(path) / kPageSize / 2 * kPageSize + 1500);
+                    return CutAt(path, pages, HalfwayPastTheInnerPages(path, pages) + PageSizeOf(path) / 3);
                 }}),
     [](const testing::TestParamInfo<Salvage>& info) { return std::string(info.param.name); });
 

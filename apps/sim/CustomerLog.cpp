@@ -18,7 +18,9 @@ namespace sim {
 namespace {
 
 // Centimetres are plenty for telling where someone stands, and keep an hour's log small.
-double Rounded(float v) { return std::round(static_cast<double>(v) * 100) / 100; }
+double Rounded(float v) {
+    return std::round(static_cast<double>(v) * 100) / 100;
+}
 
 }  // namespace
 

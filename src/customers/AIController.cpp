@@ -133,17 +133,20 @@ void AIController::Start() {
     if (std::optional<engine::Vec2> p = ParseSavedPosition(text)) {
         place = Vec3{p->x, AISpawner::kSpawnHeight, p->y};
     } else if (const AISpawner* spawner = AISpawner::Instance.get()) {
-        engine::Log::Warning("AIController '" + gameObject().Path() + "': the saved position '" + text + "' under '" +
-                             AIActorId + "' is not a place (two numbers around '|'); the VIP starts at the spawner");
+        engine::Log::Warning("AIController '" + gameObject().Path() + "': the saved position '" + text +
+                             "' under '" + AIActorId +
+                             "' is not a place (two numbers around '|'); the VIP starts at the spawner");
         place = spawner->transform().position();
     } else {
-        engine::Log::Warning("AIController '" + gameObject().Path() + "': the saved position '" + text + "' under '" +
-                             AIActorId + "' is not a place (two numbers around '|'); the VIP stays where the " +
-                             "scene puts it");
+        engine::Log::Warning(
+            "AIController '" + gameObject().Path() + "': the saved position '" + text + "' under '" +
+            AIActorId + "' is not a place (two numbers around '|'); the VIP stays where the scene puts it");
     }
     if (place) {
-        if (engine::NavMeshAgent* a = agent.get()) a->Warp(*place);
-        else transform().SetPosition(*place);
+        if (engine::NavMeshAgent* a = agent.get())
+            a->Warp(*place);
+        else
+            transform().SetPosition(*place);
     }
     if (engine::SphereCollider* trigger = VipTrigger()) {
         trigger->SetEnabled(false);
@@ -239,11 +242,12 @@ bool AIController::KeepOnWalkableArea(engine::NavMeshAgent& a) {
     warnedOffArea_ = false;
     const std::string to = PlaceText(transform().position());
     if (stoodOnArea_) {
-        engine::Log::Info(who + ": its floor at " + PlaceText(here) + " was rebaked away; placed back at " + to);
+        engine::Log::Info(who + ": its floor at " + PlaceText(here) + " was rebaked away; placed back at " +
+                          to);
     } else {
         // Its saved place lies off this layout's walkable area (a place of an earlier layout).
-        engine::Log::Warning(who + ": its start " + PlaceText(here) + " is not on the walkable area; it starts at " +
-                             "the spawner " + to);
+        engine::Log::Warning(who + ": its start " + PlaceText(here) +
+                             " is not on the walkable area; it starts at the spawner " + to);
     }
     stoodOnArea_ = true;
     return true;
@@ -259,9 +263,11 @@ bool AIController::CutOffFromWalkPoint() const {
     if (spawner == nullptr) return false;
     const engine::NavWorld& world = engine::NavMesh::world();
     std::vector<Vec3> corners;
-    if (world.FindPath(transform().position(), walkPoint, corners) == engine::NavPathStatus::Complete) return false;
+    if (world.FindPath(transform().position(), walkPoint, corners) == engine::NavPathStatus::Complete)
+        return false;
     // A walk point that nobody reaches is the walk point's fault, not this customer's.
-    return world.FindPath(spawner->transform().position(), walkPoint, corners) == engine::NavPathStatus::Complete;
+    return world.FindPath(spawner->transform().position(), walkPoint, corners) ==
+           engine::NavPathStatus::Complete;
 }
 
 void AIController::TrackProgress(float dt) {
@@ -316,10 +322,12 @@ void AIController::SetDestinationWalkPoint() {
         return;
     }
     walkPoint = points[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(points.size())))];
-    // A point with no walkable area near it cannot be walked to: the agent would keep its old
-    // way and the customer would wait for an arrival that never comes.
+    // A point with no walkable area within arrival distance (inside a wall, past a floor's
+    // edge) is never arrived at: the customer would stand and wait for good.
     engine::NavMeshAgent* a = agent.get();
-    if (a != nullptr && !a->SetDestination(walkPoint)) return;
+    if (a != nullptr &&
+        (!a->SetDestination(walkPoint) || GroundDistance(a->destination(), walkPoint) >= kArrivalDistance))
+        return;
 
     Vec3 down = -transform().up();
     engine::PhysicsHit hit;

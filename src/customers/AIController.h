@@ -54,7 +54,7 @@ public:
     static constexpr float kVipOfferAgainDelay = 60;     // [seconds] before a declined VIP is offered again
     static constexpr float kStuckDistance = 0.1f;        // [units]
     static constexpr float kStuckTime = 1.25f;           // [seconds]
-    static constexpr float kPlaceBackRadius = 3;         // [units] farthest floor a stranded customer is put on
+    static constexpr float kPlaceBackRadius = 3;         // [units] floor this near takes a stranded customer
 
     static void Describe(engine::ComponentType& t);
     void Fields(engine::FieldVisitor& v) override;

@@ -23,7 +23,7 @@ public:
     bool isOnNavMesh = false;
 
 private:
-    std::size_t index_ = 0;  // of its entry in AISpawner::Points
+    std::size_t index_ = 0;    // of its entry in AISpawner::Points
     engine::Vec3 registered_;  // what that entry holds
 };
 

@@ -250,7 +250,7 @@ TEST_F(Scenario, TwoHoursOfBotPlayGoThroughEveryLayoutWithGuestsWalkingInEachAnd
         int doorOpenForGuests = 0;             // seconds open with the avatar away and a guest at it
         int doorClosed = 0;
         int longestOff = 0, longestStill = 0;  // [seconds] of any one guest
-        std::string offGuest, stillGuest;      // where the longest began
+        std::string offGuest, stillGuest;      // who, and when the stretch was at its longest
     };
     std::map<int, Layout> layouts;
     std::map<std::string, std::pair<double, double>> last;  // each guest's place a second ago

@@ -92,6 +92,10 @@ bool SimRunner::Start(std::string& error) {
     sdk::ConfigureSimulatedSdk(sdkSettings);
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
     if (!options_.reportFile.empty()) report_ = std::make_unique<EconomyReport>();
+    if (!options_.customerLog.empty()) {
+        customerLog_ = std::make_unique<CustomerLog>();
+        if (!customerLog_->Open(options_.customerLog, error)) return false;
+    }
     // The bot must get past the offers that pause play, so it declines unless told otherwise.
     std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
     if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore)
@@ -122,6 +126,7 @@ void SimRunner::Step() {
     ++frames_;
     if (stateLog_) stateLog_->AfterCommit();
     if (report_) report_->Tick();
+    if (customerLog_) customerLog_->AfterFrame();
 }
 
 void SimRunner::Run(const std::function<void(double)>& progress) {

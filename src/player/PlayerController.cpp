@@ -63,6 +63,13 @@ bool IsPayableTag(const engine::GameObject& o) {
     return o.CompareTag("Upgradable") || o.CompareTag("Worker") || o.CompareTag("PurchaseZone");
 }
 
+// The trigger a customer walks in (for the doors). The avatar only reacts to a VIP's own touch
+// trigger, tagged "VipActor": a guest brushing past must neither lift the hold on payments nor
+// count as a contact while the avatar pays.
+bool IsCustomerBody(const engine::GameObject& o) {
+    return !o.CompareTag("VipActor") && o.GetComponentInParent<AIController>() != nullptr;
+}
+
 }  // namespace
 
 void PlayerController::Describe(engine::ComponentType& t) {
@@ -220,6 +227,7 @@ void PlayerController::Move() {
 }
 
 void PlayerController::OnTriggerEnter(engine::Collider& other) {
+    if (IsCustomerBody(other.gameObject())) return;
     if (UIManager::isPopupActive) return;
     stopInteraction = false;
     engine::GameObject& o = other.gameObject();
@@ -259,6 +267,7 @@ void PlayerController::Collect(engine::GameObject& item) {
 }
 
 void PlayerController::OnTriggerStay(engine::Collider& other) {
+    if (IsCustomerBody(other.gameObject())) return;
     float dt = engine::Time::deltaTime();
     if (interactionTimer > 0 || !PlayEnabled() || UIManager::isPopupActive) {
         interactionTimer -= dt;
@@ -313,6 +322,7 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
 }
 
 void PlayerController::OnTriggerExit(engine::Collider& other) {
+    if (IsCustomerBody(other.gameObject())) return;
     if (IsPayableTag(other.gameObject())) {
         interactionTimer = interactionTime;
         SetInteract(false);

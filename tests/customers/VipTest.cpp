@@ -170,6 +170,31 @@ TEST_F(Vip, ItsEarningStopsAtTheLargestIncomeWhenBoughtAndWhenItComesBack) {
     EXPECT_EQ(player->Revenue(), kTop) << "bought in an earlier scene";
 }
 
+TEST_F(Vip, ABoughtVipWhoseSavedPlaceIsNoPlaceOrOffTheAreaStartsAtTheSpawner) {
+    struct Case {
+        const char* saved;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"1e30|1e30", "'1e30|1e30' under 'VIP_salon' is not a place"},
+        {"35|35", "(VIP_salon): its start (35.00, 35.00) is not on the walkable area"},
+    };
+    const Vec3 spawner{0, 0, 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        engine::PlayerPrefs::SetString("VIP_salon", c.saved);
+        Reload();
+        Spawner({}, spawner);
+        Place(kVipOn);
+        Seconds(0.5);
+        ASSERT_TRUE(vipObject);
+        EXPECT_FALSE(vip->unAcquiredVipActor) << "still bought";
+        EXPECT_TRUE(vip->agent->isOnNavMesh());
+        EXPECT_LT(Ground(vip->transform().position(), spawner), 2.0f);
+        EXPECT_EQ(LogLines(c.warning), 1);
+    }
+}
+
 TEST_F(Vip, ADeclinedVipIsOutOfReachForAMinuteThenOfferedAgain) {
     ASSERT_NE(Trigger(), nullptr);
     const Vec3 centre = Trigger()->center;

@@ -11,9 +11,11 @@
 #include "customers/Actor.h"
 #include "engine/core/Math.h"
 #include "game/Singleton.h"
+#include "player/TouchJoystick.h"
 
 namespace engine {
 class Collider;
+class IVirtualJoystick;
 class ParticleSystem;
 }  // namespace engine
 
@@ -53,9 +55,13 @@ public:
     void SetRevenue(std::int32_t value);
     // The income label's figure: Revenue × 2 per running boost.
     std::int32_t BoostedRevenue() const;
+    // What steers the avatar: its on-screen stick, or in a scene without one (a test room) the
+    // platform's stick device.
+    const engine::IVirtualJoystick& Stick() const;
 
     // Scene fields.
     float sensitivity = 1;                       // factor on the joystick direction
+    engine::Ref<TouchJoystick> joystick;         // the on-screen stick
     engine::Ref<engine::GameObject> dollarSign;  // floating "+$" label template, text in a child
     engine::Ref<engine::ParticleSystem> doubleTimeTrail;
     float interactionTime = 0.3f;  // [seconds] pause before paying after leaving or completing

@@ -19,8 +19,6 @@ using game::TileUpgrade;
 using game::Upgradable;
 using game::Worker;
 
-constexpr const char* kLayouts[] = {"levels/parlour", "levels/ballroom", "levels/penthouse"};
-
 // Particles in flight in an effect and the systems under it.
 std::size_t InFlight(const ParticleSystem& effect) {
     std::size_t n = 0;
@@ -46,14 +44,6 @@ const char* KindOf(const Upgradable& u) {
 
 class Effects : public GrowthScene {
 protected:
-    engine::GameObject* Load(const char* name) {
-        std::string error;
-        const engine::GameObject* layout = engine::Templates::Load(name, error);
-        EXPECT_NE(layout, nullptr) << error;
-        if (layout == nullptr) return nullptr;
-        return engine::Instantiate(*layout, &level->transform());
-    }
-
     // Whether `effects` put particles in the air within `seconds` of game time.
     static bool ShowWithin(const std::vector<engine::Ref<ParticleSystem>>& effects, double seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
@@ -74,11 +64,8 @@ protected:
 TEST_F(Effects, EveryUpgradableAndWorkerOfEveryLayoutHasALevelUpBurstAndARewardedEffectThatLooksOther) {
     for (const char* name : kLayouts) {
         SCOPED_TRACE(name);
-        SetUp();
-        Managers();
-        engine::GameObject* root = Load(name);
+        engine::GameObject* root = StartLayout(name);
         ASSERT_NE(root, nullptr);
-        Begin();
         Seconds(2);
         const auto upgradables = root->GetComponentsInChildren<Upgradable>(true);
         ASSERT_FALSE(upgradables.empty());
@@ -119,11 +106,8 @@ TEST_F(Effects, EachKindBurstsWhenPaidAndSparklesAfterAFreeUpgrade) {
     std::set<std::string> paid, free;
     for (const char* name : kLayouts) {
         SCOPED_TRACE(name);
-        SetUp();
-        Managers();
-        engine::GameObject* root = Load(name);
+        engine::GameObject* root = StartLayout(name);
         ASSERT_NE(root, nullptr);
-        Begin();
         for (double t = 0; t < 900 && (paid.size() < kinds.size() || free.size() < kinds.size()); t += 0.5) {
             for (Upgradable* u : root->GetComponentsInChildren<Upgradable>(false)) {
                 if (!Payable(*u)) continue;
@@ -159,10 +143,8 @@ TEST_F(Effects, EachKindBurstsWhenPaidAndSparklesAfterAFreeUpgrade) {
 }
 
 TEST_F(Effects, AnUnlockedZoneBurstsWhereItStoodAndTheEffectsRemoveThemselvesAfterwards) {
-    Managers();
-    engine::GameObject* root = Load("levels/parlour");
+    engine::GameObject* root = StartLayout("levels/parlour");
     ASSERT_NE(root, nullptr);
-    Begin();
     // Zones open as the tile's furniture is bought.
     TileUpgrade* zone = nullptr;
     for (double t = 0; t < 120 && zone == nullptr; t += 0.5) {

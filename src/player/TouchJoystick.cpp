@@ -1,8 +1,12 @@
 #include "player/TouchJoystick.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiLayout.h"
 #include "player/TouchTracker.h"
@@ -82,12 +86,19 @@ Vec2 TouchJoystick::RestPoint() const {
 }
 
 bool TouchJoystick::OnInterface(Vec2 p) {
-    if (engine::UiLayout::ButtonAt(p) != nullptr) return true;
-    for (const engine::UiDrawItem& item : engine::UiLayout::DrawList()) {
-        if (item.placement.worldSpace || !item.graphic->raycastTarget) continue;
-        if (item.graphic->color().a < kSeeThrough) continue;
-        if (item.placement.size.x <= 0 || item.placement.size.y <= 0) continue;
-        if (engine::UiLayout::Contains(item.placement, p)) return true;
+    // Anything visible under the point, or a button however faint (a bare "No thanks" caption):
+    // one pass over the draw list, which is worked out afresh on each call.
+    const std::vector<engine::UiDrawItem> items = engine::UiLayout::DrawList();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const engine::UiPlacement& placement = it->placement;
+        if (placement.worldSpace || !it->graphic->raycastTarget) continue;
+        if (placement.size.x <= 0 || placement.size.y <= 0 || !engine::UiLayout::Contains(placement, p))
+            continue;
+        if (it->graphic->color().a >= kSeeThrough) return true;
+        for (const engine::Transform* t = &it->graphic->transform(); t != nullptr; t = t->parent()) {
+            if (t->gameObject().GetComponent<engine::Button>() != nullptr) return true;
+            if (&t->gameObject() == &placement.canvas->gameObject()) break;
+        }
     }
     return false;
 }

@@ -107,6 +107,7 @@ TEST_F(TouchJoystickTest, ATouchThatCameDownOnTheInterfaceSteersNothingUntilItLi
     };
     const Case cases[] = {{"a popup's backdrop", 0.7f, false, false},
                           {"a button", 0.7f, true, false},
+                          {"a see-through button", 0, true, false},
                           {"a see-through grouping panel", 0, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,6 +20,7 @@
 #include "money/SpawnerTypes.h"
 #include "game/GameTypes.h"
 #include "sdk/ads/AdsTypes.h"
+#include "services/game/RemoteData.h"
 #include "services/sdk/SimulatedSdk.h"
 #include "money/MoneyTypes.h"
 #include "logging/ConfigStore.h"
@@ -31,6 +32,7 @@ namespace host {
 void ResetGame(std::uint64_t seed) {
     engine::Engine::Get().Reset();
     sdk::ResetSdkClassState();
+    game::RemoteData::ResetClassState();
     engine::Random::Seed(seed);
     engine::Application::gravity = engine::Application::kDefaultGravity;
 }

@@ -9,8 +9,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/Platform.h"
-#include "engine/platform/SimulatedJoystick.h"
 #include "engine/ui/Button.h"
 #include "establishment/GateController.h"
 #include "establishment/LevelProgress.h"
@@ -92,10 +90,15 @@ bool Autoplayer::NextLeadsToANewLevel() {
 
 void Autoplayer::Stick(Vec2 value) {
     stick_ = value;
-    engine::Platform::simulatedJoystick().Set(value);
 }
 
 void Autoplayer::BeforeFrame(double now, const OfferPolicy* offers) {
+    Decide(now, offers);
+    // Through a finger on the screen, as a player's thumb steers the on-screen stick.
+    finger_.Set(stick_);
+}
+
+void Autoplayer::Decide(double now, const OfferPolicy* offers) {
     if (offers != nullptr && OfferPolicy::Holding()) {
         // Waiting for an offer or its video: the wait is not being stuck on the way.
         Stick({});

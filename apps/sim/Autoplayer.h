@@ -1,5 +1,6 @@
 #pragma once
-// The headless runner's autoplayer: it plays the level through the joystick, as a player would.
+// The headless runner's autoplayer: it plays the level through the on-screen stick, with a
+// finger on the touch screen, as a player would.
 //
 // First it walks through the entrance gate. Then, over and over: it picks the nearest object
 // it can pay in full (an upgradable object's current level, or a purchase zone), else the
@@ -18,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "player/StickFinger.h"
 
 namespace game {
 class Collectable;
@@ -38,7 +40,7 @@ public:
     static constexpr double kStuckSeconds = 3.0;    // without progress: give the target up for a while
     static constexpr double kHeldSeconds = 1.0;     // standing in a target without paying
 
-    // Sets the joystick for the coming frame. `now` is the run's clock [seconds]; `offers`,
+    // Steers for the coming frame. `now` is the run's clock [seconds]; `offers`,
     // when given, has already answered this frame's popups.
     void BeforeFrame(double now, const OfferPolicy* offers = nullptr);
 
@@ -60,6 +62,7 @@ private:
     };
 
     bool NextLeadsToANewLevel();
+    void Decide(double now, const OfferPolicy* offers);
     void Steer(double now);
     void Choose(double now);
     bool TargetGone() const;
@@ -71,6 +74,7 @@ private:
     void Stick(engine::Vec2 value);
 
     engine::Vec2 stick_;  // what Stick set last
+    game::StickFinger finger_;
     Phase phase_ = Phase::Gate;
     int gateStep_ = 0;
     engine::Vec3 gateWaypoints_[2];

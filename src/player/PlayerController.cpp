@@ -80,6 +80,7 @@ void PlayerController::Describe(engine::ComponentType& t) {
 void PlayerController::Fields(engine::FieldVisitor& v) {
     Base::Fields(v);
     engine::Field(v, "sensitivity", sensitivity);
+    engine::Field(v, "joystick", joystick);
     engine::Field(v, "dollarSign", dollarSign);
     engine::Field(v, "doubleTimeTrail", doubleTimeTrail);
     engine::Field(v, "interactionTime", interactionTime);
@@ -198,9 +199,14 @@ void PlayerController::IncomeTick() {
     revenueTimer = 1;
 }
 
+const engine::IVirtualJoystick& PlayerController::Stick() const {
+    if (const TouchJoystick* onScreen = joystick.get()) return *onScreen;
+    return engine::Platform::joystick();
+}
+
 void PlayerController::Move() {
-    engine::IVirtualJoystick& joystick = engine::Platform::joystick();
-    engine::Vec2 stick = joystick.value();
+    const engine::IVirtualJoystick& input = Stick();
+    engine::Vec2 stick = input.value();
     float dt = engine::Time::deltaTime();
     if (stick != engine::Vec2{}) {
         if (!UIManager::isPopupActive) {
@@ -222,7 +228,7 @@ void PlayerController::Move() {
         }
     }
     blendTreeSpeed =
-        engine::Lerp(blendTreeSpeed, engine::Clamp01(joystick.magnitude()), engine::Clamp01(dt * kBlendRate));
+        engine::Lerp(blendTreeSpeed, engine::Clamp01(input.magnitude()), engine::Clamp01(dt * kBlendRate));
     if (engine::Animator* anim = animator.get()) anim->SetFloat("Speed", blendTreeSpeed);
 }
 
@@ -276,8 +282,7 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
     // lastUpgradePosition zero means no recent upgrade; it must not lock the world's origin.
     bool nearLastUpgrade = lastUpgradePosition != Vec3::Zero() &&
                            engine::Distance(transform().position(), lastUpgradePosition) < kUpgradeLockRadius;
-    if (stopInteraction || _money <= 0 ||
-        engine::Platform::joystick().magnitude() > kJoystickStillMagnitude || nearLastUpgrade) {
+    if (stopInteraction || _money <= 0 || Stick().magnitude() > kJoystickStillMagnitude || nearLastUpgrade) {
         if (_money <= 0) SetMoney(0);
         SetInteract(false);
         return;

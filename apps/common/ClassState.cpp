@@ -17,6 +17,7 @@
 #include "services/game/HapticManager.h"
 #include "services/game/NotificationManager.h"
 #include "services/game/RatingManager.h"
+#include "services/game/RemoteData.h"
 #include "ui/UIManager.h"
 
 namespace host {
@@ -58,6 +59,9 @@ void ResetClassState() {
     ScreenState::cashRainTimer = 0;
     // Kept, and empty once the bar went with the old scene: the machines then throw a new one.
     Collectable::currentGoldBar = nullptr;
+
+    // Kept: a refused remote value is reported once per process.
+    RemoteData::ResetClassState();
 
     // Process-wide engine settings the game writes. Kept: the game manager sets the gravity
     // (never multiplies it) and the sound switch at every scene start.

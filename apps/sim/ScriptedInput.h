@@ -7,6 +7,7 @@
 //
 // "t" is seconds since the run began, never decreasing from one entry to the next. An entry is
 // played on the first frame whose time has reached it; several due at once play in file order.
+// The joystick positions are played through a finger on the on-screen stick (StickFinger).
 #include <optional>
 #include <string_view>
 #include <string>
@@ -15,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Math.h"
+#include "player/StickFinger.h"
 
 namespace sim {
 
@@ -44,6 +46,8 @@ private:
 
     std::vector<InputEntry> entries_;
     std::size_t next_ = 0;
+    engine::Vec2 stick_;  // the joystick position being held
+    game::StickFinger finger_;
 };
 
 }  // namespace sim

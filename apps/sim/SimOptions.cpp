@@ -71,6 +71,8 @@ std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, 
             if (!value(o.consent)) return std::nullopt;
         } else if (a == "--state-log") {
             if (!value(o.stateLog)) return std::nullopt;
+        } else if (a == "--customer-log") {
+            if (!value(o.customerLog)) return std::nullopt;
         } else if (a == "--report") {
             if (!value(o.reportFile)) return std::nullopt;
         } else if (a == "--revenue-url") {

@@ -29,6 +29,7 @@ struct SimOptions {
     std::string attribution = "organic";  // --attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail
     std::string consent;                  // --consent granted|denied|undecided; empty keeps the stored answer
     std::string stateLog;                 // --state-log FILE: each frame's committed state (StateLog.h)
+    std::string customerLog;              // --customer-log FILE: guests and doors each second
     std::string reportFile;               // --report FILE.html: the economy charts of the run
     std::string revenueUrl;               // --revenue-url URL: where impression records go
     engine::AdNetSettings adnet;          // --rewarded, --fill, --ad-latency, --ads-mediation, --ad-viewer

@@ -5,16 +5,18 @@
 #include <fstream>
 #include <iomanip>
 
+#include "HostSetup.h"
+#include "engine/adnet/AdNet.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/http/HttpClient.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SimulatedJoystick.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/platform/Platform.h"
-#include "engine/platform/SimulatedJoystick.h"
 #include "player/PlayerController.h"
 
 namespace sim {
@@ -70,6 +72,10 @@ bool SimRunner::InstallHost(std::string& error) {
     }
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
     if (!options_.reportFile.empty()) report_ = std::make_unique<EconomyReport>();
+    if (!options_.customerLog.empty()) {
+        customerLog_ = std::make_unique<CustomerLog>();
+        if (!customerLog_->Open(options_.customerLog, error)) return false;
+    }
     // The bot must get past the offers that pause play, so it declines unless told otherwise.
     std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
     if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore) offers_.emplace(*mode);
@@ -97,6 +103,7 @@ void SimRunner::Step() {
     ++frames_;
     if (stateLog_) stateLog_->AfterCommit();
     if (report_) report_->Tick();
+    if (customerLog_) customerLog_->AfterFrame();
 }
 
 void SimRunner::Run(const std::function<void(double)>& progress) {
@@ -133,11 +140,11 @@ void SimRunner::PrintSummary(std::ostream& out) const {
         components += o->components().size();
     }
     out << "mansion-sim: scene " << options_.scene << ", seed " << options_.seed << "\n"
-        << std::fixed << std::setprecision(1) << "  " << frames_ << " frames, " << game << " s of game time in "
-        << std::setprecision(3) << wall << " s of wall time";
+        << std::fixed << std::setprecision(1) << "  " << frames_ << " frames, " << game
+        << " s of game time in " << std::setprecision(3) << wall << " s of wall time";
     if (wall > 0) out << " (" << std::setprecision(0) << game / wall << "x real time)";
-    out << "\n  " << objects << " objects, " << components << " components; log: "
-        << engine::Log::Count(engine::LogType::Warning) << " warnings, "
+    out << "\n  " << objects << " objects, " << components
+        << " components; log: " << engine::Log::Count(engine::LogType::Warning) << " warnings, "
         << engine::Log::Count(engine::LogType::Error) + engine::Log::Count(engine::LogType::Exception)
         << " errors\n";
     if (::game::PlayerController* player = ::game::PlayerController::Instance.get())
@@ -148,8 +155,16 @@ void SimRunner::PrintSummary(std::ostream& out) const {
             << " levels finished\n";
     if (offers_) {
         const OfferPolicy::Stats& s = offers_->stats();
-        out << "  offers: " << s.accepted << " videos asked for, " << s.declined << " declined, " << s.continued
-            << " continued, " << s.flyingTapped << " flying rewards tapped, " << s.closed << " small popups closed\n";
+        out << "  offers: " << s.accepted << " videos asked for, " << s.declined << " declined, "
+            << s.continued << " continued, " << s.flyingTapped << " flying rewards tapped, " << s.closed
+            << " small popups closed\n";
+    }
+    if (started_.store && game > 0) {
+        // What a player's disk pays for the saved game.
+        engine::SqlitePreferenceStore::WriteStats w = started_.store->Written();
+        out << "  store: " << w.commits << " commits, " << std::setprecision(1) << w.logBytes / 1024.0
+            << " KiB of log (" << w.commits / game << " commits, " << w.logBytes / game
+            << " bytes a game second)\n";
     }
     if (input_)
         out << "  input: " << input_->played() << " of " << input_->entries().size() << " entries played\n";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Autoplayer.h"
+#include "CustomerLog.h"
 #include "OfferPolicy.h"
 #include "ScriptedInput.h"
 #include "EconomyReport.h"
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<Autoplayer> bot_;
     std::unique_ptr<EconomyReport> report_;
     std::unique_ptr<StateLog> stateLog_;
+    std::unique_ptr<CustomerLog> customerLog_;
     std::optional<OfferPolicy> offers_;  // none: nobody answers the offers
     std::uint64_t frames_ = 0;
     std::chrono::steady_clock::duration wall_{};

@@ -17,7 +17,7 @@ constexpr const char* kUsage =
     "                   [--seed N] [--dump-scene FILE] [--log FILE] [--content DIR] [--data DIR] [--quiet]\n"
     "                   [--events FILE] [--input FILE | --bot] [--offers accept|decline|ignore] [--remote-config FILE|URL]\n"
     "                   [--attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail] [--consent granted|denied|undecided]\n"
-    "                   [--state-log FILE]\n"
+    "                   [--state-log FILE] [--customer-log FILE]\n"
     "                   [--report FILE.html] [--revenue-url URL] [--rewarded complete|skip|fail|unavailable] [--fill RATE]\n"
     "                   [--ad-latency SECONDS] [--ads-mediation MP|IS] [--ad-viewer auto|host]\n"
     "       mansion-sim prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--prefs FILE]\n"

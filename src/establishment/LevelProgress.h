@@ -2,7 +2,8 @@
 // Watches one level layout: once every tile is shown and every upgradable object on it is
 // complete (furniture and cash machines at their last level, workers at their top level,
 // bartenders bought, every unlock zone used), it shows the "Next level" control, whose click
-// runs GameManager.OnGameFinished(). Purchase zones are not stored, so they do not count.
+// runs GameManager.OnGameFinished(). Purchase zones do not count: they are extras that may be
+// left for a later visit of the layout, which finds them as they were left.
 //
 // The check runs a few times a second, not every frame, over the tiles and objects found once
 // on the first frame (a layout gains no objects; zones removed on wake read as gone).

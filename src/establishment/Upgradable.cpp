@@ -11,6 +11,7 @@
 #include "establishment/ProgressClock.h"
 #include "game/Avatar.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "game/Port.h"
 #include "money/Collectable.h"
 #include "services/game/HapticManager.h"
@@ -169,11 +170,29 @@ void Upgradable::Start() {
     const std::int32_t stored = pricePaid;
     SaveRecall = true;
     if (stored >= 1) {
+        // Revenue is rebuilt by this replay and by the tiles it shows, over the next frames.
+        if (Avatar* avatar = Port<Avatar>::Get()) avatar->HoldIncomeWhileRestoring();
         // Each PayFee can finish a level and move on to the next level's fee, so the fee is
         // read after the call; the loop ends once the replayed fees cover the stored total.
         std::int64_t replayed = 0;
+        std::int64_t sent = 0;  // the fees the steps took: what paying this far stores
         while (fee > 0) {
+            const std::uint64_t stepsBefore = stepsSent_;
+            const std::int32_t stepFee = fee;
             PayFee();
+            if (stepsSent_ == stepsBefore) {
+                // No step was taken: the object is complete, or (a locked tile zone) takes no
+                // payments yet and replays again once it does. A total above what completing
+                // takes comes from older content or an edited store; it is kept as stored.
+                if (sendAmount <= 0 && stored > sent)
+                    engine::Log::Warning(
+                        "Upgradable '" + gameObject().Path() + "': the stored total " +
+                        std::to_string(stored) + " under \"" + identifier + "\" is above the " +
+                        std::to_string(sent) +
+                        " that completes it; the rest is not replayed and the stored value is kept");
+                break;
+            }
+            sent += stepFee;
             replayed += fee;
             if (replayed >= stored) break;
         }
@@ -199,11 +218,12 @@ std::int32_t Upgradable::PayFee() {
         return 0;
     }
     sendAmount -= fee;
+    ++stepsSent_;
     // What the payer is charged is decided by this step alone: a level-up further down the
     // chain already sets the next level's amounts, which must not leak into this charge.
     const std::int32_t charged = std::min(sendAmount, fee);
     if (!SaveRecall) {
-        pricePaid += fee;
+        pricePaid = SaturatingAdd(pricePaid, fee);
         engine::PlayerPrefs::SetInt(identifier, pricePaid);
         ShowMoney();
     } else {
@@ -284,7 +304,8 @@ void Upgradable::LevelUp() {
             avatar->SetInteract(false);
         }
     }
-    if (raisesRevenue && avatar != nullptr) avatar->SetRevenue(avatar->Revenue() + RevenueIncrease(price));
+    if (raisesRevenue && avatar != nullptr)
+        avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), RevenueIncrease(price)));
 
     if (upgradeLevel < levels) {
         price = upgradeDatas[static_cast<std::size_t>(upgradeLevel)].UpgradePrice;

@@ -10,6 +10,8 @@
 // replays it through the same PayFee -> ConfirmPay -> LevelUp chain with SaveRecall set
 // (restore mode: no cash flies, no haptics, no particles, the player is not touched, the lock
 // ornament is destroyed instead of animated), which rebuilds level, scene changes and income.
+// The replay ends where the object takes no more steps (complete, or a zone still locked); a
+// stored total above what completing takes is kept as stored and reported once.
 //
 // The class runs its first frame after the player's (execution order), so the player's reset
 // of Revenue to 120 comes before the replay adds the objects' shares back.
@@ -127,6 +129,9 @@ protected:
 private:
     void UpdateNavMesh();
     void SpawnCustomer();
+
+    // Steps PayFee has taken; the replay ends on a call that takes none.
+    std::uint64_t stepsSent_ = 0;
 };
 
 }  // namespace game

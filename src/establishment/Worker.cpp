@@ -14,6 +14,7 @@
 #include "establishment/WorkerScreen.h"
 #include "game/Avatar.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "game/Port.h"
 #include "game/ScreenState.h"
 #include "money/Collectable.h"
@@ -166,7 +167,7 @@ void Worker::LevelUp() {
         HoldPlayer(true);
     }
     if (Avatar* avatar = Port<Avatar>::Get())
-        avatar->SetRevenue(avatar->Revenue() + WorkerRevenueIncrease(price));
+        avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), WorkerRevenueIncrease(price)));
     if (!IsTopLevel()) ++workerLevel;
     ShowWorkerLevel();
 }
@@ -181,7 +182,7 @@ void Worker::ExternalUpgrade() {
     // income taken from it depended on when the game had last been started.
     const std::int32_t reachedPrice = workerData->Levels[static_cast<std::size_t>(workerLevel)].LevelPrice;
     if (Avatar* avatar = Port<Avatar>::Get())
-        avatar->SetRevenue(avatar->Revenue() + WorkerRevenueIncrease(reachedPrice));
+        avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), WorkerRevenueIncrease(reachedPrice)));
     ShowBody();
     OfferFreeLevel();
     dontShowPopupPanel = false;

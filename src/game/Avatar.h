@@ -16,6 +16,9 @@ public:
     // [cash/minute]; setting it refreshes the income label and may ask for the review.
     virtual std::int32_t Revenue() const = 0;
     virtual void SetRevenue(std::int32_t value) = 0;
+    // Called by each replay of stored payments at scene start: no income is paid while the
+    // replays rebuild Revenue.
+    virtual void HoldIncomeWhileRestoring() = 0;
     virtual bool DoubleTimeRunning() const = 0;
     // After an upgrade: the payment pause starts again and the payments stay locked around the
     // avatar's place; `stop` also holds them until the next trigger enter or exit.

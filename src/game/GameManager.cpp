@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/DataManager.h"
 #include "game/GameScreen.h"
+#include "game/GameTypes.h"
 #include "game/Port.h"
 #include "services/game/HapticManager.h"
 
@@ -121,7 +122,7 @@ void GameManager::OnGameStarted() {
 }
 
 void GameManager::OnGameFinished() {
-    if (DataManager* data = DataManager::Instance.get()) data->SetLevel(data->Level() + 1);
+    if (DataManager* data = DataManager::Instance.get()) data->SetLevel(SaturatingAdd(data->Level(), 1));
     Engine::Get().LoadScene(Engine::Get().activeSceneName());
 }
 

@@ -11,10 +11,12 @@
 #include "customers/Actor.h"
 #include "engine/core/Math.h"
 #include "game/Avatar.h"
+#include "player/TouchJoystick.h"
 #include "services/game/Singleton.h"
 
 namespace engine {
 class Collider;
+class IVirtualJoystick;
 class ParticleSystem;
 }  // namespace engine
 
@@ -54,6 +56,13 @@ public:
     void SetRevenue(std::int32_t value) override;
     // The income label's figure: Revenue × 2 per running boost.
     std::int32_t BoostedRevenue() const;
+    // Called by each replay of stored payments at scene start: Revenue is still being rebuilt
+    // (a restored tile shows the next one a frame later), so no income is paid this frame or
+    // the next; a frame without a replay ends the hold.
+    void HoldIncomeWhileRestoring() override;
+    // What steers the avatar: its on-screen stick, or in a scene without one (a test room) the
+    // platform's stick device.
+    const engine::IVirtualJoystick& Stick() const;
 
     // What the folders below ask of the avatar.
     engine::Transform& AvatarTransform() override { return transform(); }
@@ -64,6 +73,7 @@ public:
 
     // Scene fields.
     float sensitivity = 1;                       // factor on the joystick direction
+    engine::Ref<TouchJoystick> joystick;         // the on-screen stick
     engine::Ref<engine::GameObject> dollarSign;  // floating "+$" label template, text in a child
     engine::Ref<engine::ParticleSystem> doubleTimeTrail;
     float interactionTime = 0.3f;  // [seconds] pause before paying after leaving or completing
@@ -87,6 +97,7 @@ private:
     void TurnToward(engine::Vec3 point, float factor);
 
     float walkSpeed_ = kWalkSpeed;  // what the agent is given; used directly when there is none
+    std::uint64_t incomeHeldThroughFrame_ = 0;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "SceneSupport.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace game::testing {
@@ -292,6 +293,115 @@ TEST_F(Replay, AReloadRebuildsLevelsSceneChangesAndIncomeExactly) {
     EXPECT_EQ(player->Money(), money) << "nobody is charged twice";
     EXPECT_EQ(Events().size(), levelEvents) << "the replay sends the level events again";
 }
+
+// ---- a stored total above the full price ----
+
+// Counts the payment steps asked of it, so a replay that runs on past completion shows.
+class CountedUpgradable : public Upgradable {
+    MANSION_COMPONENT(CountedUpgradable, Upgradable)
+
+public:
+    std::int32_t PayFee() override {
+        ++payFeeCalls;
+        return Upgradable::PayFee();
+    }
+    int payFeeCalls = 0;
+};
+
+struct StoredTotal {
+    const char* what;
+    std::vector<std::int32_t> prices;
+    std::int32_t stored;
+    std::int32_t level;     // reached by the replay
+    std::int32_t fullPaid;  // what paying every level stores; 0 when no warning is due
+};
+
+void PrintTo(const StoredTotal& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class OverpaidReplay : public PlayerScene, public ::testing::WithParamInterface<StoredTotal> {
+protected:
+    void SetUp() override {
+        PlayerScene::SetUp();
+        listener = engine::Log::AddListener([this](const engine::LogMessage& m) {
+            if (m.type == engine::LogType::Warning) warnings.push_back(m.text);
+        });
+    }
+    void TearDown() override {
+        engine::Log::RemoveListener(listener);
+        PlayerScene::TearDown();
+    }
+    std::vector<std::string> WarningsAbout(const std::string& key) const {
+        std::vector<std::string> out;
+        for (const auto& w : warnings)
+            if (w.find("\"" + key + "\"") != std::string::npos) out.push_back(w);
+        return out;
+    }
+    engine::Log::ListenerId listener = 0;
+    std::vector<std::string> warnings;
+};
+
+TEST_P(OverpaidReplay, TheReplayEndsAtCompletionWarnsOnceAndKeepsTheStoredTotal) {
+    const StoredTotal& c = GetParam();
+    engine::PlayerPrefs::SetInt("old_sofa", c.stored);
+    BuildScene();
+    engine::GameObject* o = engine::GameObject::Create("OldSofa", &level->transform());
+    o->SetTag("Upgradable");
+    auto* trigger = o->AddComponent<engine::BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->size = {2, 2, 2};
+    trigger->center = {0, 1, 0};
+    auto* u = AddConfigured<CountedUpgradable>(*o, [&](CountedUpgradable& x) {
+        x.identifier = "old_sofa";
+        for (std::int32_t p : c.prices) {
+            x.upgradeDatas.emplace_back();
+            x.upgradeDatas.back().UpgradePrice = p;
+        }
+    });
+    Start();
+
+    std::int32_t steps = 0;
+    std::int32_t income = 120;
+    for (std::size_t i = 0; i < c.prices.size(); ++i) {
+        const std::int32_t fee = (c.prices[i] + 24) / 25;
+        steps += (c.prices[i] + fee - 1) / fee;
+        if (static_cast<std::int32_t>(i) < c.level) income += Upgradable::RevenueIncrease(c.prices[i]);
+    }
+    EXPECT_EQ(u->upgradeLevel, c.level);
+    EXPECT_EQ(player->Revenue(), income);
+    EXPECT_LE(u->payFeeCalls, steps + 1)
+        << "no step is asked of a completed object but the one that finds it so";
+    const auto about = WarningsAbout("old_sofa");
+    if (c.fullPaid == 0) {
+        EXPECT_TRUE(about.empty()) << about.front();
+    } else {
+        ASSERT_EQ(about.size(), 1u);
+        EXPECT_NE(about[0].find(std::to_string(c.stored)), std::string::npos) << about[0];
+        EXPECT_NE(about[0].find(std::to_string(c.fullPaid)), std::string::npos) << about[0];
+    }
+    EXPECT_EQ(u->pricePaid, c.stored);
+
+    if (c.level < static_cast<std::int32_t>(c.prices.size())) return;  // still for sale
+    // Standing in the completed object takes nothing and leaves the stored total alone.
+    const std::int32_t cash = player->Money();
+    StepInto({0, 0, 0});
+    Seconds(1);
+    EXPECT_EQ(player->Money(), cash);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("old_sofa"), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredTotals, OverpaidReplay,
+    ::testing::Values(
+        StoredTotal{"part of the second level", {100, 250}, 220, 1, 0},
+        StoredTotal{"exactly both levels", {100, 250}, 350, 2, 0},
+        StoredTotal{"a hand-edited million", {100, 250}, 1'000'000, 2, 350},
+        // The replay counts the next level's fee after a level-up; a smaller
+        // later fee must not read as an excess.
+        StoredTotal{"both levels, the second with the smaller fee", {1000, 100}, 1100, 2, 0},
+        StoredTotal{
+            "near the int limit, the second with the smaller fee", {1000, 100}, 2'000'000'000, 2, 1100}));
 
 }  // namespace
 }  // namespace game::testing

@@ -5,9 +5,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
+#include "Autoplayer.h"
+#include "HostSetup.h"
 #include "SimOptions.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/MemoryPreferenceStore.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "establishment/LevelProgress.h"
+#include "game/DataManager.h"
+#include "game/GameManager.h"
 
 namespace {
 
@@ -41,6 +53,46 @@ TEST(SimOptions, BadFlagsAreOneLineErrors) {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
             EXPECT_EQ(error.find('\n'), std::string::npos);
         }
+    }
+}
+
+// The bot presses "Next level" on a finished layout only while the next level number is a
+// layout not played yet; a level counter at the end of the int32 range has no next one.
+TEST(Autoplayer, PressesNextLevelOnlyTowardALayoutNotPlayedYet) {
+    struct Case {
+        std::int32_t level;
+        bool pressed;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {std::numeric_limits<std::int32_t>::max(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        host::ResetGame(1);
+        host::RegisterAllTypes();
+        engine::Platform::Install();
+        engine::MemoryPreferenceStore prefs;
+        engine::PlayerPrefs::SetStore(&prefs);
+        prefs.SetInt("Level", c.level);
+
+        engine::GameObject* managers = engine::GameObject::Create("Managers");
+        managers->SetActive(false);
+        managers->AddComponent<game::DataManager>();
+        auto* manager = managers->AddComponent<game::GameManager>();
+        for (const char* name : {"Layout1", "Layout2"}) {
+            engine::GameObject* root = engine::GameObject::Create(name);
+            engine::GameObject* next = engine::GameObject::Create("NextLevel", &root->transform());
+            next->AddComponent<engine::Button>();
+            root->AddComponent<game::LevelProgress>()->nextLevelButton = next;
+            manager->levels.emplace_back(root);
+        }
+        managers->SetActive(true);
+        for (int i = 0; i < 3; ++i) engine::Engine::Get().Tick(1.0 / 60);  // the empty layout is complete
+
+        sim::Autoplayer bot;
+        bot.BeforeFrame(1.0);
+        EXPECT_EQ(bot.stats().levelsFinished, c.pressed ? 1 : 0);
+        EXPECT_EQ(prefs.GetInt("Level"), c.pressed ? c.level + 1 : c.level);
+        engine::Engine::Get().Reset();
+        engine::PlayerPrefs::SetStore(nullptr);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "establishment/Bartender.h"
 #include "establishment/LevelProgress.h"
+#include "establishment/PurchaseZone.h"
 
 namespace growth_test {
 namespace {
@@ -17,18 +18,8 @@ using game::TileUpgrade;
 using game::Upgradable;
 using game::Worker;
 
-constexpr const char* kLayouts[] = {"levels/parlour", "levels/ballroom", "levels/penthouse"};
-
 class LayoutTest : public GrowthScene {
 protected:
-    engine::GameObject* Load(const char* name) {
-        std::string error;
-        const engine::GameObject* layout = engine::Templates::Load(name, error);
-        EXPECT_NE(layout, nullptr) << error;
-        if (layout == nullptr) return nullptr;
-        return engine::Instantiate(*layout, &level->transform());
-    }
-
     // Pays whatever can be paid, as a tireless player with deep pockets would, until nothing
     // is left to pay or the time runs out [seconds of game time].
     double BuyEverything(engine::GameObject& root, double limit) {
@@ -55,11 +46,8 @@ TEST_F(LayoutTest, EveryLayoutIsAChainOfEightTilesThatBranchesWithWorkersMachine
     std::set<std::string> identifiers;
     for (const char* name : kLayouts) {
         SCOPED_TRACE(name);
-        SetUp();
-        Managers();
-        engine::GameObject* root = Load(name);
+        engine::GameObject* root = StartLayout(name);
         ASSERT_NE(root, nullptr);
-        Begin();
         const auto tiles = root->GetComponentsInChildren<TileController>(true);
         EXPECT_GE(tiles.size(), 8u);
         int shown = 0;
@@ -116,6 +104,11 @@ TEST_F(LayoutTest, EveryLayoutIsAChainOfEightTilesThatBranchesWithWorkersMachine
                 EXPECT_EQ(u->gameObject().tag(), "Upgradable") << u->identifier;
             }
         }
+        // A purchase zone's paid total shares the store with every other object's.
+        for (const game::PurchaseZone* z : root->GetComponentsInChildren<game::PurchaseZone>(true)) {
+            EXPECT_FALSE(z->identifier.empty()) << z->gameObject().Path();
+            EXPECT_TRUE(identifiers.insert(z->identifier).second) << "duplicate identifier " << z->identifier;
+        }
         int branches = 0;
         for (const auto& [tile, zones] : zonesPerTile) branches += zones >= 2;
         EXPECT_GE(branches, 1) << "two zones lead to one tile somewhere";
@@ -131,11 +124,8 @@ TEST_F(LayoutTest, EveryLayoutIsAChainOfEightTilesThatBranchesWithWorkersMachine
 TEST_F(LayoutTest, BuyingEverythingShowsEveryTileAndOffersTheNextLevel) {
     for (const char* name : kLayouts) {
         SCOPED_TRACE(name);
-        SetUp();
-        Managers();
-        engine::GameObject* root = Load(name);
+        engine::GameObject* root = StartLayout(name);
         ASSERT_NE(root, nullptr);
-        Begin();
         auto* progress = root->GetComponent<game::LevelProgress>();
         ASSERT_NE(progress, nullptr);
         ASSERT_TRUE(progress->nextLevelButton);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GrowthScene.h"
+#include "engine/core/Log.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/tween/Tweens.h"
 #include "money/MyExtensions.h"
@@ -325,6 +326,96 @@ TEST_F(TileTest, ARestoredChainOfTilesComesBackInRestoreModeAfterAReload) {
             << "restoring pays and unlocks silently";
     EXPECT_EQ(player->Revenue(), revenue) << "every shown tile's objects replayed their income";
     EXPECT_EQ(upgradable("Level/Lounge/Lounge_object0")->upgradeLevel, 0) << "the last tile was never bought";
+}
+
+TEST_F(TileTest, TheFirstIncomeTickAfterARestartPaysTheWholeRestoredIncome) {
+    // Each hop of the restored chain (hall, bar, lounge) takes a frame or more.
+    auto build = [&] {
+        Tile lounge = MakeTile("Lounge", {3000}, false);
+        Tile bar = MakeTile("Bar", {1500}, false, [&](Tile& t) {
+            Zone(t, UpgradeZonePosition::Top, Data("income_lounge", 300), lounge);
+        });
+        MakeTile("Hall", {600, 900}, true,
+                 [&](Tile& t) { Zone(t, UpgradeZonePosition::Right, Data("income_bar", 200), bar); });
+    };
+    auto find = [](const char* path) { return engine::Engine::Get().Find(path); };
+    auto upgradable = [&](const char* path) { return find(path)->GetComponent<game::Upgradable>(); };
+    Managers();
+    build();
+    Begin();
+    player->SetMoney(100000);
+    PayLevel(*upgradable("Level/Hall/Hall_object0"));
+    PayLevel(*upgradable("Level/Hall/Hall_object1"));
+    Frames(1);
+    Unlock(*find("Level/Hall/ZoneRight")->GetComponent<TileUpgrade>());
+    Frames(2);
+    PayLevel(*upgradable("Level/Bar/Bar_object0"));
+    Frames(1);
+    Unlock(*find("Level/Bar/ZoneTop")->GetComponent<TileUpgrade>());
+    Frames(2);
+    PayLevel(*upgradable("Level/Lounge/Lounge_object0"));
+    const std::int32_t revenue = player->Revenue();
+    ASSERT_EQ(revenue, 120 + 600 / 3 + 900 / 3 + 1500 / 3 + 3000 / 6);
+    const std::int32_t cash = player->Money();
+
+    // A real start: the income is not held back.
+    Rebuild(build);
+    int frame = 0;
+    do Frames(1);
+    while (player->Money() == cash && ++frame < 30);
+    EXPECT_EQ(player->Money() - cash, revenue / 60) << "the first tick pays the whole restored income";
+    EXPECT_EQ(player->Revenue(), revenue);
+}
+
+// Counts the payment steps asked of it, so a replay that runs on shows.
+class CountedZone : public TileUpgrade {
+    MANSION_COMPONENT(CountedZone, TileUpgrade)
+
+public:
+    std::int32_t PayFee() override {
+        ++payFeeCalls;
+        return TileUpgrade::PayFee();
+    }
+    int payFeeCalls = 0;
+};
+
+TEST_F(TileTest, AZoneStoredFarAboveItsPriceReplaysNothingWhileLockedAndStopsOnceItCompletes) {
+    std::vector<std::string> warnings;
+    const auto listener = engine::Log::AddListener([&](const engine::LogMessage& m) {
+        if (m.type == engine::LogType::Warning) warnings.push_back(m.text);
+    });
+    prefs.SetInt("edited_barRight", 2'000'000'000);
+    Managers();
+    Tile bar = MakeTile("Bar", {}, false);
+    CountedZone* zone = nullptr;
+    MakeTile("Hall", {100}, true, [&](Tile& t) {
+        engine::GameObject* o = Inactive("ZoneRight", &t.root->transform());
+        o->SetTag("Upgradable");
+        zone = o->AddComponent<CountedZone>();
+        zone->tileData.SetAsset(Data("edited_bar", 240));
+        zone->upgradeZonePosition = UpgradeZonePosition::Right;
+        zone->targetTransform = &bar.root->transform();
+        o->SetActive(true);
+    });
+    Begin();
+    ASSERT_TRUE(zone->isLocked);
+    EXPECT_LE(zone->payFeeCalls, 1) << "a locked zone takes no step, so its first replay ends at once";
+
+    player->SetMoney(1000);
+    PayLevel(*engine::Engine::Get().Find("Level/Hall/Hall_object0")->GetComponent<game::Upgradable>());
+    const int before = zone->payFeeCalls;
+    Frames(2);
+    EXPECT_FALSE(zone->gameObject().activeSelf()) << "opened and completed in restore mode";
+    EXPECT_TRUE(bar.root->activeSelf());
+    EXPECT_LE(zone->payFeeCalls - before, 24 + 1) << "24 steps of 10 and the one that finds it complete";
+    std::vector<std::string> about;
+    for (const auto& w : warnings)
+        if (w.find("\"edited_barRight\"") != std::string::npos) about.push_back(w);
+    ASSERT_EQ(about.size(), 1u);
+    EXPECT_NE(about[0].find("2000000000"), std::string::npos) << about[0];
+    EXPECT_NE(about[0].find("240"), std::string::npos) << about[0];
+    EXPECT_EQ(prefs.GetInt("edited_barRight", 0), 2'000'000'000) << "the stored value is kept";
+    engine::Log::RemoveListener(listener);
 }
 
 }  // namespace

@@ -26,3 +26,9 @@ function(mansion_bench name)
   target_compile_definitions(${name} PRIVATE MANSION_BENCH_CONTENT_DIR="${MANSION_SOURCE_CONTENT_DIR}")
   mansion_warnings(${name})
 endfunction()
+
+# The programs find their content relative to themselves (engine::Content::Locate): in the
+# build tree through a link to the source tree's content/ beside the program.
+function(mansion_link_content target)
+  file(CREATE_LINK ${MANSION_SOURCE_CONTENT_DIR} ${CMAKE_CURRENT_BINARY_DIR}/content SYMBOLIC)
+endfunction()

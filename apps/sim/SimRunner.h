@@ -2,17 +2,17 @@
 // The headless runner: the game's frame loop on a virtual clock, as fast as it goes.
 // Same seed, scene, preference store and inputs give the same run.
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "Autoplayer.h"
+#include "EconomyReport.h"
 #include "OfferPolicy.h"
 #include "ScriptedInput.h"
-#include "EconomyReport.h"
 #include "SimOptions.h"
 #include "StateLog.h"
 
@@ -34,8 +34,9 @@ public:
     void Step();
     // Runs the frames the options ask for; `progress` (0..1) is called now and then.
     void Run(const std::function<void(double)>& progress = nullptr);
+    // After the run: the scene dump, the economy report and its CSV, as asked for.
+    bool Finish(std::string& error);
     bool WriteDump(std::string& error) const;
-    bool WriteReport(std::string& error) const;
     void PrintSummary(std::ostream& out) const;
 
     std::uint64_t FramesRun() const { return frames_; }
@@ -44,6 +45,9 @@ public:
     std::uint64_t FramesWanted() const;
 
 private:
+    // Every path the options name, before anything runs.
+    bool CheckPaths(std::string& error) const;
+
     SimOptions options_;
     std::unique_ptr<engine::SqlitePreferenceStore> store_;
     std::optional<ScriptedInput> input_;

@@ -402,11 +402,12 @@ TEST(DesktopOptions, BadFlagsAreOneLineErrors) {
         {{"--screenshot", "a.png", "--seconds", "2", "--bot"}, ""},
         {{"--size", "800x600", "--record", "r.json", "--mute"}, ""},
         {{"--screenshot", "shot.jpg"}, "ending in .png"},
-        {{"--seconds", "0"}, "--seconds expects"},
-        {{"--size", "800"}, "--size expects"},
-        {{"--size", "10x10"}, "--size expects"},
+        {{"--seconds", "0"}, "--seconds: expects a number of seconds > 0, got '0'"},
+        {{"--size", "800"}, "--size: expects WIDTHxHEIGHT"},
+        {{"--size", "10x10"}, "--size: expects WIDTHxHEIGHT"},
+        {{"--seed", "-1"}, "--seed: expects a whole number"},
         {{"--record"}, "--record needs a value"},
-        {{"--window"}, "unknown option '--window'"},
+        {{"--window"}, "not expected: --window"},
     };
     for (const Case& c : cases) {
         std::string error;

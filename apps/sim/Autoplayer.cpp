@@ -4,23 +4,23 @@
 #include <cmath>
 #include <limits>
 
+#include "OfferPolicy.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SimulatedJoystick.h"
+#include "engine/ui/Button.h"
 #include "establishment/GateController.h"
 #include "establishment/LevelProgress.h"
-#include "engine/ui/Button.h"
 #include "establishment/PurchaseZone.h"
 #include "establishment/TileUpgrade.h"
-#include "establishment/Worker.h"
 #include "establishment/Upgradable.h"
+#include "establishment/Worker.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "money/Collectable.h"
-#include "OfferPolicy.h"
 #include "player/PlayerController.h"
 
 namespace sim {
@@ -52,8 +52,10 @@ struct Due {
 bool Payable(const engine::Component* c, Due& due) {
     if (c == nullptr || !c->isActiveAndEnabled()) return false;
     // A locked tile zone opens later; a worker raised by its stage is paid through the stage.
-    if (const auto* zone = dynamic_cast<const game::TileUpgrade*>(c); zone != nullptr && zone->isLocked) return false;
-    if (const auto* w = dynamic_cast<const game::Worker*>(c); w != nullptr && w->externalUpgrader) return false;
+    if (const auto* zone = dynamic_cast<const game::TileUpgrade*>(c); zone != nullptr && zone->isLocked)
+        return false;
+    if (const auto* w = dynamic_cast<const game::Worker*>(c); w != nullptr && w->externalUpgrader)
+        return false;
     if (const auto* u = dynamic_cast<const Upgradable*>(c)) {
         due = {u->sendAmount, u->fee};
         return u->sendAmount > 0 && u->fee > 0;
@@ -99,7 +101,8 @@ void Autoplayer::BeforeFrame(double now, const OfferPolicy* offers) {
         // The layout in play, found once per scene; its button shows once it is bought out.
         if (!layout_) layout_ = engine::Engine::Get().FindObjectOfType<game::LevelProgress>();
         const game::LevelProgress* layout = layout_.get();
-        engine::GameObject* next = layout != nullptr && layout->levelComplete ? layout->nextLevelButton.get() : nullptr;
+        engine::GameObject* next =
+            layout != nullptr && layout->levelComplete ? layout->nextLevelButton.get() : nullptr;
         engine::Button* b = next != nullptr ? next->GetComponentInChildren<engine::Button>() : nullptr;
         if (b != nullptr && b->isActiveAndEnabled()) {
             Stick({});

@@ -24,7 +24,7 @@ class Collectable;
 class LevelProgress;
 class PurchaseZone;
 class Upgradable;
-}
+}  // namespace game
 
 namespace sim {
 
@@ -42,8 +42,8 @@ public:
     void BeforeFrame(double now, const OfferPolicy* offers = nullptr);
 
     struct Stats {
-        int levelsPaid = 0;  // levels and purchase zones completed while the bot stood in them
-        int pickups = 0;     // cash items walked to
+        int levelsPaid = 0;      // levels and purchase zones completed while the bot stood in them
+        int pickups = 0;         // cash items walked to
         int levelsFinished = 0;  // "Next level" presses
     };
     const Stats& stats() const { return stats_; }

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "establishment/LevelProgress.h"
+#include "establishment/PurchaseZone.h"
 #include "establishment/TileUpgrade.h"
 #include "establishment/Upgradable.h"
 #include "game/GameManager.h"
@@ -22,8 +23,6 @@ namespace {
 // Unlocks and level-ups this close to a scene start are the replay of earlier scenes, not
 // purchases.
 constexpr double kRestoreWindow = 2.0;  // [seconds of game time]
-// Where a logarithmic time axis starts [minutes]; what happens before sits on its left edge.
-constexpr double kLogAxisStart = 0.25;
 
 std::string Escape(const std::string& text) {
     std::string out;
@@ -100,28 +99,31 @@ struct Mark {
     bool level;  // a level completion: drawn stronger, and labelled first
 };
 
-// Where the time axis puts a moment: linear from 0, or logarithmic from `lo` for long runs
-// (earlier moments sit on the left edge).
-struct TimeAxis {
-    double lo = 0, hi = 1;  // [minutes]
+// Where an axis puts a value: linear from 0, or logarithmic from `lo` (smaller values sit on
+// its edge). `start` is the pixel of lo, `length` the signed pixels to hi.
+struct Axis {
+    double lo = 0, hi = 1;
     bool log = false;
-    double left = 0, width = 1;  // [pixels]
+    double start = 0, length = 1;
 
-    double X(double minutes) const {
-        if (!log) return left + minutes / hi * width;
-        double t = std::max(minutes, lo);
-        return left + (std::log(t) - std::log(lo)) / (std::log(hi) - std::log(lo)) * width;
+    double At(double v) const {
+        if (!log) return start + v / hi * length;
+        return start + (std::log(std::max(v, lo)) - std::log(lo)) / (std::log(hi) - std::log(lo)) * length;
     }
-    std::vector<double> Ticks() const {
+    // About `count` round steps when linear; 1, 2 and 5 of each decade (only the 1s over a wide
+    // range) when logarithmic.
+    std::vector<double> Ticks(int count) const {
         std::vector<double> ticks;
         if (!log) {
-            const double step = NiceStep(hi, 10);
+            const double step = NiceStep(hi, count);
             for (double t = 0; t <= hi + step / 2; t += step) ticks.push_back(t);
             return ticks;
         }
-        for (double decade = std::pow(10.0, std::floor(std::log10(lo))); decade <= hi; decade *= 10)
+        const bool wide = hi / lo > 1e4;
+        for (double decade = std::pow(10.0, std::floor(std::log10(lo))); decade <= hi * 1.001; decade *= 10)
             for (double m : {1.0, 2.0, 5.0})
-                if (m * decade >= lo * 0.999 && m * decade <= hi * 1.001) ticks.push_back(m * decade);
+                if ((m == 1.0 || !wide) && m * decade >= lo * 0.999 && m * decade <= hi * 1.001)
+                    ticks.push_back(m * decade);
         return ticks;
     }
 };
@@ -146,7 +148,7 @@ struct PlacedLabel {
     bool toLeft;    // set before the marker, the marker at its right end
 };
 
-std::vector<PlacedLabel> PlaceLabels(const std::vector<Mark>& marks, const TimeAxis& axis, double rightEdge) {
+std::vector<PlacedLabel> PlaceLabels(const std::vector<Mark>& marks, const Axis& axis, double rightEdge) {
     std::vector<const Mark*> order;
     for (const Mark& m : marks) order.push_back(&m);
     std::stable_sort(order.begin(), order.end(), [](const Mark* a, const Mark* b) {
@@ -155,7 +157,7 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<Mark>& marks, const TimeA
     });
     std::vector<PlacedLabel> placed;
     for (const Mark* m : order) {
-        const double x = axis.X(m->minutes), w = LabelWidth(m->label, m->level);
+        const double x = axis.At(m->minutes), w = LabelWidth(m->label, m->level);
         PlacedLabel p{m, -1, x + 3, x + 3 + w, false};
         if (p.x1 > rightEdge) p = {m, -1, x - 3 - w, x - 3, true};
         for (int row = 0; row < kLabelRows && p.row < 0; ++row) {
@@ -169,15 +171,15 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<Mark>& marks, const TimeA
     return placed;
 }
 
-std::string Chart(const Series& s, const std::vector<Mark>& marks, double endMinutes, bool logTime) {
+// A long run's values draw logarithmically when they span three decades or more: the cash
+// piled up once everything is bought would flatten the rest of the run.
+std::string Chart(const Series& s, const std::vector<Mark>& marks, double endMinutes, bool longRun) {
     constexpr double W = 960, left = 78, right = 20, bottom = 42, plotH = 250;
     const double plotW = W - left - right;
-    TimeAxis axis;
-    axis.hi = std::max(endMinutes, logTime ? 2.0 : 1.0);
-    axis.log = logTime;
-    axis.lo = logTime ? std::min(kLogAxisStart, axis.hi / 10) : 0;
-    axis.left = left;
-    axis.width = plotW;
+    Axis axis;
+    axis.hi = std::max(endMinutes, 1.0);
+    axis.start = left;
+    axis.length = plotW;
 
     const std::vector<PlacedLabel> labels = PlaceLabels(marks, axis, W - 2);
     int rows = 0;
@@ -187,39 +189,45 @@ std::string Chart(const Series& s, const std::vector<Mark>& marks, double endMin
 
     double maxV = 1;
     for (const auto& [t, v] : s.points) maxV = std::max(maxV, v);
-    const double stepV = NiceStep(maxV, 5);
-    maxV = std::ceil(maxV / stepV) * stepV;
-    auto Y = [&](double v) { return top + plotH - v / maxV * plotH; };
+    const bool logValues = longRun && maxV >= 1000;
+    Axis values;
+    values.log = logValues;
+    values.lo = logValues ? 1 : 0;
+    values.hi = logValues ? std::pow(10.0, std::ceil(std::log10(maxV))) : maxV;
+    if (!logValues) {
+        const double step = NiceStep(maxV, 5);
+        values.hi = std::ceil(maxV / step) * step;
+    }
+    values.start = top + plotH;
+    values.length = -plotH;
 
     std::ostringstream o;
     o << "<svg viewBox=\"0 0 " << W << " " << Num(H) << "\" width=\"100%\" role=\"img\" aria-label=\""
       << s.title << "\">\n";
-    o << "<text x=\"" << left << "\" y=\"18\" class=\"title\">" << s.title << "</text>\n";
-    for (double v = 0; v <= maxV + stepV / 2; v += stepV) {
-        o << "<line x1=\"" << Num(left) << "\" x2=\"" << Num(W - right) << "\" y1=\"" << Num(Y(v))
-          << "\" y2=\"" << Num(Y(v)) << "\" class=\"grid\"/>";
-        o << "<text x=\"" << Num(left - 6) << "\" y=\"" << Num(Y(v) + 4)
+    o << "<text x=\"" << left << "\" y=\"18\" class=\"title\">" << s.title
+      << (logValues ? " (logarithmic)" : "") << "</text>\n";
+    for (double v : values.Ticks(5)) {
+        o << "<line x1=\"" << Num(left) << "\" x2=\"" << Num(W - right) << "\" y1=\"" << Num(values.At(v))
+          << "\" y2=\"" << Num(values.At(v)) << "\" class=\"grid\"/>";
+        o << "<text x=\"" << Num(left - 6) << "\" y=\"" << Num(values.At(v) + 4)
           << "\" class=\"axis\" text-anchor=\"end\">" << Thousands(static_cast<std::int64_t>(v))
           << "</text>\n";
     }
-    for (double t : axis.Ticks()) {
-        if (axis.log)
-            o << "<line x1=\"" << Num(axis.X(t)) << "\" x2=\"" << Num(axis.X(t)) << "\" y1=\"" << Num(top)
-              << "\" y2=\"" << Num(top + plotH) << "\" class=\"grid\"/>";
-        o << "<text x=\"" << Num(axis.X(t)) << "\" y=\"" << Num(H - bottom + 16)
+    for (double t : axis.Ticks(10)) {
+        o << "<text x=\"" << Num(axis.At(t)) << "\" y=\"" << Num(H - bottom + 16)
           << "\" class=\"axis\" text-anchor=\"middle\">" << Short(t) << "</text>";
     }
     o << "<text x=\"" << Num(left + plotW / 2) << "\" y=\"" << Num(H - 6)
       << "\" class=\"axis\" text-anchor=\"middle\">"
-      << (axis.log ? "game time [minutes, logarithmic]" : "game time [minutes]") << "</text>\n";
+      << "game time [minutes]</text>\n";
     for (const Mark& m : marks) {
-        const double x = axis.X(m.minutes);
+        const double x = axis.At(m.minutes);
         o << "<line x1=\"" << Num(x) << "\" x2=\"" << Num(x) << "\" y1=\"" << Num(top) << "\" y2=\""
           << Num(top + plotH) << "\" class=\"" << (m.level ? "level" : "unlock") << "\"><title>"
           << Escape(m.label) << " at " << Clock(m.minutes * 60) << "</title></line>\n";
     }
     for (const PlacedLabel& l : labels) {
-        const double x = axis.X(l.mark->minutes), baseline = 28 + (l.row + 1) * kRowHeight - 3;
+        const double x = axis.At(l.mark->minutes), baseline = 28 + (l.row + 1) * kRowHeight - 3;
         o << "<line x1=\"" << Num(x) << "\" x2=\"" << Num(x) << "\" y1=\"" << Num(baseline - 9) << "\" y2=\""
           << Num(top) << "\" class=\"leader\"/>";
         o << "<text x=\"" << Num(l.toLeft ? l.x1 : l.x0) << "\" y=\"" << Num(baseline) << "\""
@@ -228,7 +236,7 @@ std::string Chart(const Series& s, const std::vector<Mark>& marks, double endMin
     }
     if (!s.points.empty()) {
         o << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"2\" points=\"";
-        for (const auto& [t, v] : s.points) o << Num(axis.X(t)) << "," << Num(Y(v)) << " ";
+        for (const auto& [t, v] : s.points) o << Num(axis.At(t)) << "," << Num(values.At(v)) << " ";
         o << "\"/>\n";
     }
     o << "<rect x=\"" << left << "\" y=\"" << Num(top) << "\" width=\"" << plotW << "\" height=\"" << plotH
@@ -304,38 +312,56 @@ void EconomyReport::OnSceneStarted(game::GameManager& manager, double now) {
     sceneStart_ = now;
     completionRecorded_ = false;
     recordedZones_.clear();
-    // Every upgradable object the scene holds, those not yet shown too (a tile's furniture).
+    // Everything for sale the scene holds, what is not yet shown too (a tile's furniture).
     watched_.clear();
     for (game::Upgradable* u : engine::Engine::Get().FindObjectsOfType<game::Upgradable>(true))
-        watched_.push_back({u, u->upgradeLevel, u->price, -1});
+        watched_.push_back({u, {}, u->upgradeLevel, u->price, -1});
+    for (game::PurchaseZone* z : engine::Engine::Get().FindObjectsOfType<game::PurchaseZone>(true))
+        watched_.push_back({{}, z, z->price > 0 ? 0 : 1, z->price, -1});
+}
+
+void EconomyReport::AddPurchase(const Watched& w, const engine::GameObject& object,
+                                const std::string& identifier, std::int32_t levelReached, double now,
+                                std::int32_t incomeGain) {
+    Purchase p;
+    p.level = levelName_;
+    p.object = object.name();
+    p.identifier = identifier;
+    p.levelReached = levelReached;
+    p.price = w.price;
+    p.affordableAt = w.affordableAt;
+    p.boughtAt = now;
+    p.incomeGain = incomeGain;
+    purchases_.push_back(std::move(p));
 }
 
 void EconomyReport::WatchPurchases(double now, std::int32_t cash, std::int32_t income) {
     const bool replaying = now - sceneStart_ < kRestoreWindow;
     for (Watched& w : watched_) {
-        const game::Upgradable* u = w.object.get();
-        if (u == nullptr) continue;
-        if (u->upgradeLevel != w.level) {
-            if (u->upgradeLevel > w.level && !replaying) {
-                Purchase p;
-                p.level = levelName_;
-                p.object = u->gameObject().name();
-                p.identifier = u->identifier;
-                p.levelReached = u->upgradeLevel;
-                p.price = w.price;
-                p.affordableAt = w.affordableAt;
-                p.boughtAt = now;
-                p.incomeGain = income - lastIncome_;
-                purchases_.push_back(std::move(p));
-            }
-            w.level = u->upgradeLevel;
-            w.affordableAt = -1;
+        // What is still to pay decides when it became affordable: the player pays in
+        // instalments and may have paid some already.
+        std::int32_t level = 0, left = 0;
+        bool forSale = false;
+        if (const game::Upgradable* u = w.upgradable.get()) {
+            level = u->upgradeLevel;
+            if (level > w.level && !replaying)
+                AddPurchase(w, u->gameObject(), u->identifier, level, now, income - lastIncome_);
+            if (level != w.level) w.affordableAt = -1;
+            forSale = u->gameObject().activeInHierarchy() &&
+                      static_cast<std::size_t>(level) < u->upgradeDatas.size();
+            left = u->sendAmount;
+            w.price = u->price;
+        } else if (const game::PurchaseZone* z = w.zone.get()) {
+            level = z->price > 0 ? 0 : 1;
+            if (level > w.level && !replaying)
+                AddPurchase(w, z->gameObject(), z->gameObject().name(), 1, now, 0);
+            forSale = level == 0 && z->gameObject().activeInHierarchy();
+            left = z->price;
+        } else {
+            continue;
         }
-        w.price = u->price;
-        const bool forSale = u->gameObject().activeInHierarchy() &&
-                             static_cast<std::size_t>(u->upgradeLevel) < u->upgradeDatas.size();
-        // What is still to pay: the player pays in instalments and may have paid some already.
-        if (forSale && w.affordableAt < 0 && cash >= u->sendAmount) w.affordableAt = now;
+        w.level = level;
+        if (forSale && w.affordableAt < 0 && cash >= left) w.affordableAt = now;
     }
 }
 
@@ -364,7 +390,7 @@ void EconomyReport::RecordUnlocks(double now) {
 
 std::string EconomyReport::Html() const {
     const double end = samples_.empty() ? 0 : samples_.back().time;
-    const bool logTime = end > kLogAxisAfter;
+    const bool longRun = end > kLogAxisAfter;
     Series cash{"Cash", "#2a9d4a", {}}, income{"Income per minute", "#c8102e", {}};
     for (const Sample& s : samples_) {
         cash.points.emplace_back(s.time / 60, s.cash);
@@ -399,7 +425,7 @@ std::string EconomyReport::Html() const {
         o << "<li>" << Escape(l.level) << (l.completed ? " completed at " : " started at ") << Clock(l.time)
           << "</li>\n";
     o << "</ul>\n";
-    o << Chart(cash, marks, end / 60, logTime) << Chart(income, marks, end / 60, logTime);
+    o << Chart(cash, marks, end / 60, longRun) << Chart(income, marks, end / 60, longRun);
 
     o << "<h2>Purchases</h2>\n<table class=\"purchases\"><tr><th "
          "class=\"n\">#</th><th>Level</th><th>Object</th>"

@@ -21,9 +21,14 @@
 
 #include "engine/core/Object.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace game {
 class LevelProgress;
 class GameManager;
+class PurchaseZone;
 class Upgradable;
 }  // namespace game
 
@@ -46,8 +51,8 @@ public:
         std::int32_t income = 0;
         bool restored = false;  // came back from an earlier scene while the scene started
     };
-    // One level of an upgradable object paid for in play (the replay of earlier payments at a
-    // scene start is not a purchase).
+    // One level of an upgradable object, or a one-shot purchase zone, paid for in play (the
+    // replay of earlier payments at a scene start is not a purchase).
     struct Purchase {
         std::string level;              // the layout's name
         std::string object;             // the object's name
@@ -71,8 +76,8 @@ public:
         bool completed = false;  // false: the level started
     };
 
-    // Runs longer than this draw their time axis logarithmically, so the first minutes, where
-    // most purchases happen, keep their room.
+    // Runs longer than this draw cash and income on logarithmic axes (when they span three
+    // decades), so the cash piled up once all is bought does not flatten the rest of the run.
     static constexpr double kLogAxisAfter = 30 * 60;  // [seconds of game time]
 
     // `sampleInterval` [seconds of game time] between two samples of cash and income.
@@ -95,17 +100,21 @@ public:
     const std::vector<LevelEvent>& levels() const { return levels_; }
 
 private:
-    // An upgradable object of the scene as the last frame left it.
+    // Something for sale in the scene (an upgradable object or a purchase zone, one of the
+    // two set) as the last frame left it.
     struct Watched {
-        engine::Ref<game::Upgradable> object;
-        std::int32_t level = 0;
-        std::int32_t price = 0;
+        engine::Ref<game::Upgradable> upgradable;
+        engine::Ref<game::PurchaseZone> zone;
+        std::int32_t level = 0;  // a zone: 1 once paid
+        std::int32_t price = 0;  // of the level for sale
         double affordableAt = -1;
     };
 
     void OnSceneStarted(game::GameManager& manager, double now);
     void RecordUnlocks(double now);
     void WatchPurchases(double now, std::int32_t cash, std::int32_t income);
+    void AddPurchase(const Watched& w, const engine::GameObject& object, const std::string& identifier,
+                     std::int32_t levelReached, double now, std::int32_t incomeGain);
     void AddSample(double now);
 
     double interval_;

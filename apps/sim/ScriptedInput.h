@@ -8,8 +8,8 @@
 // "t" is seconds since the run began, never decreasing from one entry to the next. An entry is
 // played on the first frame whose time has reached it; several due at once play in file order.
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -30,7 +30,8 @@ public:
     // A bad file is refused whole, with the file, the entry and what was expected.
     static std::optional<ScriptedInput> Load(const std::string& file, std::string& error);
     // The text of a script; `where` names it in errors.
-    static std::optional<ScriptedInput> FromText(std::string_view text, const std::string& where, std::string& error);
+    static std::optional<ScriptedInput> FromText(std::string_view text, const std::string& where,
+                                                 std::string& error);
 
     // Plays what is due by `frameTime` [seconds since the run began], before that frame runs.
     void BeforeFrame(double frameTime);

@@ -221,7 +221,7 @@ bool SimCommandLine::Finish(std::string& error) {
     for (const CLI::Option* option : app.get_options()) {
         if (option->count() == 0 || option->get_name() == "--help" || option->get_name() == "--version")
             continue;
-        std::string value = option->get_type_size() == 0 ? std::string() : option->results().back();
+        std::string value = option->get_expected_max() == 0 ? std::string() : option->results().back();
         o.given.emplace_back(option->get_name(), value);
     }
     return true;

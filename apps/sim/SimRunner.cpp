@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <set>
+#include <sstream>
 
 #include "HostSetup.h"
 #include "StartChecks.h"
@@ -48,7 +50,7 @@ SimRunner::~SimRunner() {
 
 std::uint64_t SimRunner::FramesWanted() const {
     if (options_.frames) return *options_.frames;
-    double seconds = options_.seconds.value_or(600.0);
+    double seconds = options_.seconds.value_or(kDefaultSeconds);
     return static_cast<std::uint64_t>(std::llround(seconds / options_.dt));
 }
 
@@ -126,17 +128,45 @@ bool SimRunner::Start(std::string& error) {
         return false;
     }
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
-    if (!options_.reportFile.empty() || !options_.reportCsv.empty()) {
-        report_ = std::make_unique<EconomyReport>();
-        report_->SetRunSettings(options_.given);
-    }
     // The bot must get past the offers that pause play, so it declines unless told otherwise.
     std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
+    if (!options_.reportFile.empty() || !options_.reportCsv.empty()) {
+        report_ = std::make_unique<EconomyReport>();
+        report_->SetRunSettings(RunSettings(offers));
+    }
     if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore)
         offers_.emplace(*mode);
     if (!e.LoadSceneNow(options_.scene, error)) return false;
     sdk::EnsureSdkObjects();
     return true;
+}
+
+std::vector<std::pair<std::string, std::string>> SimRunner::RunSettings(const std::string& offers) const {
+    const SimOptions& o = options_;
+    std::ostringstream length, dt;
+    if (o.frames)
+        length << *o.frames << " frames";
+    else
+        length << o.seconds.value_or(kDefaultSeconds) << " s of game time";
+    dt << o.dt << " s";
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"scene", o.scene},
+        {"seed", std::to_string(o.seed)},
+        {"length", length.str()},
+        {"frame delta", dt.str()},
+        {"player", o.bot                  ? "the autoplayer"
+                   : !o.inputFile.empty() ? "the script " + o.inputFile
+                                          : "nobody"},
+        {"offers", offers},
+    };
+    // The rest of what the command line set that shapes the run, as given (not the outputs).
+    static const std::set<std::string> leftOut = {"--scene",      "--seed",   "--seconds",    "--frames",
+                                                  "--dt",         "--bot",    "--input",      "--offers",
+                                                  "--quiet",      "--report", "--report-csv", "--log",
+                                                  "--dump-scene", "--events", "--state-log"};
+    for (const auto& [flag, value] : o.given)
+        if (!leftOut.contains(flag)) rows.emplace_back(flag, value.empty() ? "on" : value);
+    return rows;
 }
 
 void SimRunner::Step() {

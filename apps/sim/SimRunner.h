@@ -8,6 +8,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Autoplayer.h"
 #include "EconomyReport.h"
@@ -24,6 +26,8 @@ namespace sim {
 
 class SimRunner {
 public:
+    static constexpr double kDefaultSeconds = 600;  // [seconds of game time] without --seconds or --frames
+
     explicit SimRunner(SimOptions options);
     ~SimRunner();
     SimRunner(const SimRunner&) = delete;
@@ -47,6 +51,8 @@ public:
 private:
     // Every path the options name, before anything runs.
     bool CheckPaths(std::string& error) const;
+    // The economy report's table of the run's settings; `offers` is how they are answered.
+    std::vector<std::pair<std::string, std::string>> RunSettings(const std::string& offers) const;
 
     SimOptions options_;
     std::unique_ptr<engine::SqlitePreferenceStore> store_;

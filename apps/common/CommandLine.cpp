@@ -51,7 +51,8 @@ std::string Reworded(const std::string& what, const CLI::App& at) {
         const auto subs = at.get_subcommands([](const CLI::App*) { return true; });
         for (std::size_t i = 0; i < subs.size(); ++i)
             names += (i == 0 ? "" : i + 1 == subs.size() ? " or " : ", ") + subs[i]->get_name();
-        return "needs a command: " + names;
+        const std::vector<std::string> rest = at.remaining();
+        return "needs a command: " + names + (rest.empty() ? "" : ", not '" + rest.front() + "'");
     }
     return what;
 }

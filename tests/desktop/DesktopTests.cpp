@@ -451,6 +451,18 @@ TEST(DesktopProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithTwo) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
+// A screenshot was written at the end of the run; a path it cannot go to is refused first.
+TEST(DesktopProgram, AnUnusableOutputPathIsOneLineBeforeAnyWindowOpens) {
+    fs::path dir = TestDir();
+    const std::string shot = (dir / "no" / "such" / "shot.png").string();
+    RunResult r =
+        RunBinary("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--screenshot " + shot, dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("mansion: --screenshot: cannot write '" + shot + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    fs::remove_all(dir);
+}
+
 TEST(DesktopProgram, WritesAScreenshotOfTheSceneAndReportsAMissingSceneInOneLine) {
     if (!DisplayOpens()) GTEST_SKIP() << "no display can be opened (run under xvfb-run)";
     fs::path dir = TestDir();

@@ -46,6 +46,7 @@ SimRunner::~SimRunner() {
     engine::PlayerPrefs::SetStore(nullptr);
     if (store_) store_->Close();
     engine::Log::SetFile("");
+    engine::Log::SetStderrMinimum(engine::LogType::Info);
 }
 
 std::uint64_t SimRunner::FramesWanted() const {

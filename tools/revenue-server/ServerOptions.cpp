@@ -78,6 +78,10 @@ struct CommandLine {
             return false;
         }
         if (o.failRate == 0 && !o.failKinds.empty()) o.failRate = 1;
+        if (o.withMeta && !o.list) {
+            error = "--with-meta changes what --list prints: give --list too";
+            return false;
+        }
         return true;
     }
 

@@ -172,6 +172,8 @@ TEST(Programs, ABadFlagOrValueIsOneLineNamingItWithExitCodeTwo) {
          "--port: expects a port number (0 to 65535), got '70000'"},
         {"revenue-server", "--db x.db --fail explode", "--fail: unknown mode 'explode'"},
         {"revenue-server", "--port 0", "--db FILE is required"},
+        {"revenue-server", "--db x.db --with-meta",
+         "--with-meta changes what --list prints: give --list too"},
         {"mansion", "--size big", "--size: expects WIDTHxHEIGHT"},
         {"mansion", "--windowed", "--windowed"},
     };

@@ -23,6 +23,9 @@ namespace {
 // Unlocks and level-ups this close to a scene start are the replay of earlier scenes, not
 // purchases.
 constexpr double kRestoreWindow = 2.0;  // [seconds of game time]
+// How often the objects for sale are looked at: what a purchase's times are precise to. Every
+// frame would cost the run some 7 % more.
+constexpr double kWatchInterval = 0.1;  // [seconds of game time]
 
 std::string Escape(const std::string& text) {
     std::string out;
@@ -281,8 +284,11 @@ void EconomyReport::Tick() {
     const game::PlayerController* player = game::PlayerController::Instance.get();
     const std::int32_t cash = player != nullptr ? player->Money() : 0;
     const std::int32_t income = player != nullptr ? player->Revenue() : 0;
-    WatchPurchases(now, cash, income);
-    lastIncome_ = income;
+    if (now + 1e-9 >= nextWatch_) {
+        WatchPurchases(now, cash, income);
+        lastIncome_ = income;
+        nextWatch_ = now + kWatchInterval;
+    }
     if (now + 1e-9 >= nextSample_) {
         AddSample(now);
         while (nextSample_ <= now + 1e-9) nextSample_ += interval_;
@@ -310,6 +316,7 @@ void EconomyReport::OnSceneStarted(game::GameManager& manager, double now) {
     progress_ = nullptr;
     levelName_.clear();
     sceneStart_ = now;
+    nextWatch_ = now;
     completionRecorded_ = false;
     recordedZones_.clear();
     // Everything for sale the scene holds, what is not yet shown too (a tile's furniture).
@@ -337,6 +344,7 @@ void EconomyReport::AddPurchase(const Watched& w, const engine::GameObject& obje
 
 void EconomyReport::WatchPurchases(double now, std::int32_t cash, std::int32_t income) {
     const bool replaying = now - sceneStart_ < kRestoreWindow;
+    const std::size_t before = purchases_.size();
     for (Watched& w : watched_) {
         // What is still to pay decides when it became affordable: the player pays in
         // instalments and may have paid some already.
@@ -363,6 +371,10 @@ void EconomyReport::WatchPurchases(double now, std::int32_t cash, std::int32_t i
         w.level = level;
         if (forSale && w.affordableAt < 0 && cash >= left) w.affordableAt = now;
     }
+    // Two purchases since the last look share one change of income: whose share is whose is
+    // not known.
+    if (purchases_.size() > before + 1)
+        for (std::size_t i = before; i < purchases_.size(); ++i) purchases_[i].incomeGain = -1;
 }
 
 void EconomyReport::RecordUnlocks(double now) {
@@ -439,7 +451,7 @@ std::string EconomyReport::Html() const {
           << "</td><td class=\"n\">" << Thousands(p.price) << "</td><td class=\"n\">"
           << (p.HasWait() ? Clock(p.affordableAt) : "&mdash;") << "</td><td class=\"n\">" << Clock(p.boughtAt)
           << "</td><td class=\"n\">" << (p.HasWait() ? Clock(p.Wait()) : "&mdash;") << "</td><td class=\"n\">"
-          << Thousands(p.incomeGain) << "</td><td class=\"n\">"
+          << (p.incomeGain >= 0 ? Thousands(p.incomeGain) : "&mdash;") << "</td><td class=\"n\">"
           << (p.Payback() >= 0 ? Num(p.Payback()) : "&mdash;") << "</td></tr>\n";
     }
     o << "</table>\n<p class=\"note\">Affordable at: when the cash first covered what was left to pay "

@@ -11,9 +11,9 @@
 //     report.Write("economy.html", error);
 //     report.WriteCsv("economy.csv", error);
 //
-// Tick reads the player's cash and income and, for each upgradable object of the scene, its
-// level and what is left to pay: a few values per object and frame, so a recording run stays
-// about as fast as a plain one. It looks wider only when the tile count or the scene changed.
+// Tick reads the player's cash and income every frame and, ten times a second of game time,
+// each object for sale's level and what is left to pay, so a recording run stays about as fast
+// as a plain one. It looks wider only when the tile count or the scene changed.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -64,7 +64,9 @@ public:
         // or granted by an offer).
         double affordableAt = -1;
         double boughtAt = 0;
-        std::int32_t incomeGain = 0;  // [cash/minute] the purchase added
+        // [cash/minute] the purchase added; negative: not known (another purchase completed
+        // in the same tenth of a second)
+        std::int32_t incomeGain = 0;
         bool HasWait() const { return affordableAt >= 0; }
         double Wait() const { return boughtAt - affordableAt; }  // [seconds]
         // [minutes] of the added income that pay the price back; negative: adds no income
@@ -134,6 +136,7 @@ private:
     std::vector<engine::RefBase> recordedZones_;  // zones already in the table, this scene
     std::vector<Watched> watched_;
     std::int32_t lastIncome_ = 0;
+    double nextWatch_ = 0;
 };
 
 }  // namespace sim

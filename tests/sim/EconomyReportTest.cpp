@@ -121,7 +121,7 @@ TEST_F(ShortRun, EveryPurchaseIsListedWithWhenItWasAffordableItsWaitAndItsPaybac
     int waits = 0;
     for (const auto& p : purchases) {
         ASSERT_EQ(p.size(), 10u);
-        const std::int64_t price = Plain(p[4]), added = Plain(p[8]);
+        const std::int64_t price = Plain(p[4]), added = p[8] == "&mdash;" ? -1 : Plain(p[8]);
         const double bought = Seconds(p[6]);
         EXPECT_GT(price, 0) << p[2];
         if (p[5] != "&mdash;") {

@@ -93,8 +93,8 @@ bool CheckWritableStore(const std::string& flag, const std::string& path, std::s
                         " is not a folder");
     if (!FolderTakesFiles(folder, why))
         return Fail(error, flag,
-                    "the preference store " + Quoted(file) + " cannot be written: its folder " +
-                        Quoted(folder) + " is read-only (" + why + ")");
+                    "the preference store " + Quoted(file) + " cannot be written: no file can be made in " +
+                        Quoted(folder) + " (" + why + ")");
     return true;
 }
 

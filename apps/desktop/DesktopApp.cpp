@@ -17,6 +17,7 @@
 #include "Autoplayer.h"
 #include "DesktopHaptics.h"
 #include "HostSetup.h"
+#include "StartChecks.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -112,12 +113,23 @@ DesktopApp::~DesktopApp() {
     engine::Log::SetFile("");
 }
 
+bool DesktopApp::CheckPaths(std::string& error) const {
+    const DesktopOptions& o = options_;
+    for (const auto& [flag, path] : {std::pair{"--log", &o.logFile},
+                                     {"--events", &o.eventsFile},
+                                     {"--record", &o.record},
+                                     {"--screenshot", &o.screenshot}})
+        if (!host::CheckOutputFile(flag, *path, error)) return false;
+    std::string store = o.prefsPath.empty() ? engine::DefaultPreferencePath() : o.prefsPath;
+    return host::CheckWritableStore("--prefs", store, error) && host::CheckScene("--scene", o.scene, error);
+}
+
 bool DesktopApp::Start(std::string& error) {
+    if (!host::SetUpContent(options_.contentDir, error) || !CheckPaths(error)) return false;
     if (!options_.logFile.empty() && !engine::Log::SetFile(options_.logFile)) {
-        error = "cannot write the log file " + options_.logFile;
+        error = "--log: cannot write " + options_.logFile;
         return false;
     }
-    if (!host::SetUpContent(options_.contentDir, error)) return false;
     engine::PlatformSettings platform;
     platform.userDataFolder =
         options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;

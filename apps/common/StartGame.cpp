@@ -6,17 +6,30 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "sdk/tracking/AdImpressionTracker.h"
+#include "services/sdk/ConsentService.h"
+#include "services/sdk/Core.h"
 #include "services/sdk/GKSDK.h"
 #include "ui/UIManager.h"
 
 namespace host {
 
+namespace {
+
+// The facade starts the ads, and so the impression records, only once the player answered.
+bool ConsentDecided() {
+    const auto* consent = Talvik::Core::GetService<Talvik::Privacy::IConsentService>();
+    return consent != nullptr && consent->IsDecided(Talvik::Privacy::ConsentType::Analytics);
+}
+
+}  // namespace
+
 bool StartGame(GameOptions options, StartedGame& game, std::string& error) {
+    if (!SetUpContent(options.contentDir, error)) return false;
+    if (options.checkHost && !options.checkHost(error)) return false;
     if (!options.logFile.empty() && !engine::Log::SetFile(options.logFile)) {
-        error = "cannot write the log file " + options.logFile;
+        error = "--log: cannot write " + options.logFile;
         return false;
     }
-    if (!SetUpContent(options.contentDir, error)) return false;
 
     engine::PlatformSettings& platform = options.platform;
     if (platform.userDataFolder.empty()) platform.userDataFolder = engine::DefaultUserDataFolder();
@@ -39,10 +52,16 @@ bool StartGame(GameOptions options, StartedGame& game, std::string& error) {
     if (!options.adnet.mediation.empty())
         sdk::GKSDK::OverrideParameter("ads_mediation", options.adnet.mediation);
     if (!options.revenueUrl.empty() && !sdk::AdImpressionTracker::SetServerBaseUrl(options.revenueUrl)) {
-        error = "--revenue-url expects an http(s) URL, got '" + options.revenueUrl + "'";
+        error = "--revenue-url: expects an http(s) URL, got '" + options.revenueUrl + "'";
         return false;
     }
     sdk::ConfigureSimulatedSdk(sdkSettings);
+    if (!options.revenueUrl.empty() && !ConsentDecided()) {
+        error =
+            "--revenue-url: no impression record is sent while the player's consent is undecided; "
+            "give --consent granted or --consent denied";
+        return false;
+    }
     if (options.installHost && !options.installHost(error)) return false;
 
     engine::Engine& e = engine::Engine::Get();

@@ -1,8 +1,9 @@
 #pragma once
-// The one start-up of both hosts, in this order: the log file, the content, the host's own
-// preparations, a fresh game for the seed, the preference store, every component class, the
-// engine's modules with the platform's devices, the ad networks, the publisher layer's outside
-// world, the host's input source and screen, the first scene and the SDK objects.
+// The one start-up of both hosts, in this order: the content, the host's check of its paths,
+// the log file, the host's own preparations, a fresh game for the seed, the preference store,
+// every component class, the engine's modules with the platform's devices, the ad networks, the
+// publisher layer's outside world, the host's input source and screen, the first scene and the
+// SDK objects.
 //
 // What differs between the desktop game and the headless runner is passed in: the platform's
 // settings (a desktop opens links in a browser), the ad networks' and the publisher layer's
@@ -33,8 +34,11 @@ struct GameOptions {
     std::string revenueUrl;             // where impression records go; empty keeps the default
     sdk::SimSdkSettings sdk;            // its userDataFolder and idSeed follow from the above
 
-    // Once the content is found and before anything of the game is touched: the host reads its
-    // own settings into the platform's and opens its devices (a window, a script of input).
+    // Once the content is found, before the log file opens: the host checks the files its flags
+    // name, so a bad one is reported before anything is written.
+    std::function<bool(std::string& error)> checkHost;
+    // Once the log is open and before anything of the game is touched: the host reads its own
+    // settings into the platform's and opens its devices (a window, a script of input).
     std::function<bool(engine::PlatformSettings& platform, std::string& error)> prepareHost;
     // Once the engine and the publisher layer are in place, before the first scene: the host's
     // input source, screen and systems.

@@ -16,6 +16,7 @@
 
 #include "Autoplayer.h"
 #include "DesktopHaptics.h"
+#include "StartChecks.h"
 #include "StartGame.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -110,6 +111,17 @@ DesktopApp::~DesktopApp() {
     engine::Log::SetFile("");
 }
 
+bool DesktopApp::CheckPaths(std::string& error) const {
+    const DesktopOptions& o = options_;
+    for (const auto& [flag, path] : {std::pair{"--log", &o.logFile},
+                                     {"--events", &o.eventsFile},
+                                     {"--record", &o.record},
+                                     {"--screenshot", &o.screenshot}})
+        if (!host::CheckOutputFile(flag, *path, error)) return false;
+    std::string store = o.prefsPath.empty() ? engine::DefaultPreferencePath() : o.prefsPath;
+    return host::CheckWritableStore("--prefs", store, error) && host::CheckScene("--scene", o.scene, error);
+}
+
 bool DesktopApp::Start(std::string& error) {
     host::GameOptions game;
     game.scene = options_.scene;
@@ -121,6 +133,7 @@ bool DesktopApp::Start(std::string& error) {
     game.platform.launchUrls = true;  // a desktop has a browser
     // The publisher layer's outside world, simulated as in the headless runner (ads play on screen).
     game.sdk.eventsFile = options_.eventsFile;
+    game.checkHost = [this](std::string& why) { return CheckPaths(why); };
     game.prepareHost = [this](engine::PlatformSettings& platform, std::string& why) {
         return PrepareHost(platform, why);
     };

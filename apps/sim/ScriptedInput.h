@@ -9,8 +9,8 @@
 // played on the first frame whose time has reached it; several due at once play in file order.
 // The joystick positions are played through a finger on the on-screen stick (StickFinger).
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -32,7 +32,8 @@ public:
     // A bad file is refused whole, with the file, the entry and what was expected.
     static std::optional<ScriptedInput> Load(const std::string& file, std::string& error);
     // The text of a script; `where` names it in errors.
-    static std::optional<ScriptedInput> FromText(std::string_view text, const std::string& where, std::string& error);
+    static std::optional<ScriptedInput> FromText(std::string_view text, const std::string& where,
+                                                 std::string& error);
 
     // Plays what is due by `frameTime` [seconds since the run began], before that frame runs.
     void BeforeFrame(double frameTime);

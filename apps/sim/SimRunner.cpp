@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <set>
+#include <sstream>
 
 #include "HostSetup.h"
+#include "StartChecks.h"
 #include "engine/adnet/AdNet.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -28,12 +31,29 @@ SimRunner::~SimRunner() {
     engine::PlayerPrefs::SetStore(nullptr);
     if (started_.store) started_.store->Close();
     engine::Log::SetFile("");
+    engine::Log::SetStderrMinimum(engine::LogType::Info);
 }
 
 std::uint64_t SimRunner::FramesWanted() const {
     if (options_.frames) return *options_.frames;
-    double seconds = options_.seconds.value_or(600.0);
+    double seconds = options_.seconds.value_or(kDefaultSeconds);
     return static_cast<std::uint64_t>(std::llround(seconds / options_.dt));
+}
+
+bool SimRunner::CheckPaths(std::string& error) const {
+    const SimOptions& o = options_;
+    for (const auto& [flag, path] : {std::pair{"--log", &o.logFile},
+                                     {"--dump-scene", &o.dumpScene},
+                                     {"--events", &o.eventsFile},
+                                     {"--report", &o.reportFile},
+                                     {"--report-csv", &o.reportCsv},
+                                     {"--state-log", &o.stateLog},
+                                     {"--customer-log", &o.customerLog}})
+        if (!host::CheckOutputFile(flag, *path, error)) return false;
+    if (!o.inputFile.empty() && !host::CheckInputFile("--input", o.inputFile, error)) return false;
+    if (!host::CheckRemoteConfig("--remote-config", o.remoteConfig, error)) return false;
+    std::string store = o.prefsPath.empty() ? engine::DefaultPreferencePath() : o.prefsPath;
+    return host::CheckWritableStore("--prefs", store, error) && host::CheckScene("--scene", o.scene, error);
 }
 
 bool SimRunner::Start(std::string& error) {
@@ -52,7 +72,10 @@ bool SimRunner::Start(std::string& error) {
     game.sdk.remoteConfig = options_.remoteConfig;
     game.sdk.attribution = options_.attribution;
     game.sdk.consent = options_.consent;
+    game.checkHost = [this](std::string& why) { return CheckPaths(why); };
     game.prepareHost = [this](engine::PlatformSettings&, std::string& why) {
+        // --quiet leaves the terminal to what needs a look.
+        engine::Log::SetStderrMinimum(options_.quiet ? engine::LogType::Warning : engine::LogType::Info);
         if (options_.inputFile.empty()) return true;
         input_ = ScriptedInput::Load(options_.inputFile, why);
         return input_.has_value();
@@ -60,6 +83,7 @@ bool SimRunner::Start(std::string& error) {
     game.installHost = [this](std::string& why) { return InstallHost(why); };
     return host::StartGame(std::move(game), started_, error);
 }
+
 
 bool SimRunner::InstallHost(std::string& error) {
     engine::Engine& e = engine::Engine::Get();
@@ -71,15 +95,46 @@ bool SimRunner::InstallHost(std::string& error) {
         e.AddSystem(engine::Phase::FrameEnd, "state log", [this] { stateLog_->BeforeCommit(); });
     }
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
-    if (!options_.reportFile.empty()) report_ = std::make_unique<EconomyReport>();
+    // The bot must get past the offers that pause play, so it declines unless told otherwise.
+    std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
+    if (!options_.reportFile.empty() || !options_.reportCsv.empty()) {
+        report_ = std::make_unique<EconomyReport>();
+        report_->SetRunSettings(RunSettings(offers));
+    }
     if (!options_.customerLog.empty()) {
         customerLog_ = std::make_unique<CustomerLog>();
         if (!customerLog_->Open(options_.customerLog, error)) return false;
     }
-    // The bot must get past the offers that pause play, so it declines unless told otherwise.
-    std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
     if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore) offers_.emplace(*mode);
     return true;
+}
+
+std::vector<std::pair<std::string, std::string>> SimRunner::RunSettings(const std::string& offers) const {
+    const SimOptions& o = options_;
+    std::ostringstream length, dt;
+    if (o.frames)
+        length << *o.frames << " frames";
+    else
+        length << o.seconds.value_or(kDefaultSeconds) << " s of game time";
+    dt << o.dt << " s";
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"scene", o.scene},
+        {"seed", std::to_string(o.seed)},
+        {"length", length.str()},
+        {"frame delta", dt.str()},
+        {"player", o.bot                  ? "the autoplayer"
+                   : !o.inputFile.empty() ? "the script " + o.inputFile
+                                          : "nobody"},
+        {"offers", offers},
+    };
+    // The rest of what the command line set that shapes the run, as given (not the outputs).
+    static const std::set<std::string> leftOut = {"--scene",      "--seed",   "--seconds",    "--frames",
+                                                  "--dt",         "--bot",    "--input",      "--offers",
+                                                  "--quiet",      "--report", "--report-csv", "--log",
+                                                  "--dump-scene", "--events", "--state-log"};
+    for (const auto& [flag, value] : o.given)
+        if (!leftOut.contains(flag)) rows.emplace_back(flag, value.empty() ? "on" : value);
+    return rows;
 }
 
 void SimRunner::Step() {
@@ -116,19 +171,24 @@ void SimRunner::Run(const std::function<void(double)>& progress) {
     if (progress) progress(1.0);
 }
 
-bool SimRunner::WriteReport(std::string& error) const {
-    return !report_ || report_->Write(options_.reportFile, error);
+bool SimRunner::Finish(std::string& error) {
+    if (!WriteDump(error)) return false;
+    if (!report_) return true;
+    report_->Finish();
+    if (!options_.reportFile.empty() && !report_->Write(options_.reportFile, error)) return false;
+    return options_.reportCsv.empty() || report_->WriteCsv(options_.reportCsv, error);
 }
 
 bool SimRunner::WriteDump(std::string& error) const {
     if (options_.dumpScene.empty()) return true;
     std::ofstream out(options_.dumpScene);
+    if (out) out << engine::SceneDump::Dump().dump(2) << "\n";
+    if (out) out.close();
     if (!out) {
-        error = "cannot write the scene dump " + options_.dumpScene;
+        error = "--dump-scene: writing " + options_.dumpScene + " failed";
         return false;
     }
-    out << engine::SceneDump::Dump().dump(2) << "\n";
-    return static_cast<bool>(out);
+    return true;
 }
 
 void SimRunner::PrintSummary(std::ostream& out) const {

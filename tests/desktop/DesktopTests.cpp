@@ -540,11 +540,12 @@ TEST(DesktopOptions, BadFlagsAreOneLineErrors) {
         {{"--screenshot", "a.png", "--seconds", "2", "--bot"}, ""},
         {{"--size", "800x600", "--record", "r.json", "--mute"}, ""},
         {{"--screenshot", "shot.jpg"}, "ending in .png"},
-        {{"--seconds", "0"}, "--seconds expects"},
-        {{"--size", "800"}, "--size expects"},
-        {{"--size", "10x10"}, "--size expects"},
+        {{"--seconds", "0"}, "--seconds: expects a number of seconds > 0, got '0'"},
+        {{"--size", "800"}, "--size: expects WIDTHxHEIGHT"},
+        {{"--size", "10x10"}, "--size: expects WIDTHxHEIGHT"},
+        {{"--seed", "-1"}, "--seed: expects a whole number"},
         {{"--record"}, "--record needs a value"},
-        {{"--window"}, "unknown option '--window'"},
+        {{"--window"}, "not expected: --window"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -586,6 +587,18 @@ TEST(DesktopProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithTwo) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// A screenshot was written at the end of the run; a path it cannot go to is refused first.
+TEST(DesktopProgram, AnUnusableOutputPathIsOneLineBeforeAnyWindowOpens) {
+    fs::path dir = TestDir();
+    const std::string shot = (dir / "no" / "such" / "shot.png").string();
+    RunResult r =
+        RunBinary("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--screenshot " + shot, dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("mansion: --screenshot: cannot write '" + shot + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    fs::remove_all(dir);
 }
 
 TEST(DesktopProgram, WritesAScreenshotOfTheSceneAndReportsAMissingSceneInOneLine) {

@@ -330,6 +330,16 @@ ObjectTree Engine::CloneDetached(const GameObject& original) {
     std::unordered_map<const Object*, Object*> copies;
     std::vector<std::pair<Component*, Component*>> pairs;
     ObjectTree tree;
+    std::size_t objects = 0, components = 0;
+    auto count = [&](auto& self, const GameObject& o) -> void {
+        ++objects;
+        components += o.components_.size();
+        for (const Transform* child : o.transform_->children_) self(self, child->gameObject());
+    };
+    count(count, original);
+    copies.reserve(objects + components);
+    pairs.reserve(components);
+    tree.objects.reserve(objects);
 
     std::function<void(const GameObject&, Transform*)> copy = [&](const GameObject& src, Transform* parent) {
         GameObject* d = tree.Add(src.name(), nullptr);

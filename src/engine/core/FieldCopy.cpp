@@ -1,5 +1,7 @@
 #include "engine/core/FieldCopy.h"
 
+#include <cstring>
+
 #include "engine/core/Asset.h"
 
 namespace engine {
@@ -9,14 +11,21 @@ constexpr bool Copied(FieldKind k) {
     return k == FieldKind::Serialized;
 }
 
+// A field name's signature: its length and its first and last four characters, which tells
+// neighbouring fields apart ("header_1", "header_2") without walking every name twice.
 std::uint64_t NameHash(std::string_view name) {
-    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-    for (char c : name) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
+    const std::size_t n = name.size();
+    if (n < 4) {
+        std::uint64_t h = n;
+        for (char c : name) h = (h << 8) | static_cast<unsigned char>(c);
+        return h;
     }
-    return h;
+    std::uint32_t head = 0, tail = 0;
+    std::memcpy(&head, name.data(), sizeof head);
+    std::memcpy(&tail, name.data() + n - sizeof tail, sizeof tail);
+    return ((std::uint64_t{head} << 32) | tail) ^ (n * 0x9E3779B97F4A7C15ull);
 }
+
 }  // namespace
 
 // ---- reading the original ----

@@ -58,8 +58,8 @@ private:
     // (enums, std::vector<bool> elements), so pointers into the original would not do.
     struct Value {
         Kind kind;
-        // The field's name, hashed: enough to notice two descriptions going apart, and safe
-        // whatever the name's storage.
+        // A signature of the field's name: enough to notice two descriptions going apart, and
+        // safe whatever the name's storage.
         std::uint64_t name;
         union {
             bool b;

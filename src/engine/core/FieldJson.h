@@ -1,7 +1,7 @@
 #pragma once
-// JSON forms of the field description: the writer serves --dump-scene and cloning, the
-// reader serves scene, template and asset loading and cloning. References and assets are
-// encoded by a codec, so a scene file writes paths while a clone writes identities.
+// JSON forms of the field description: the writer serves --dump-scene, the reader serves
+// scene, template and asset loading (clones copy fields directly, see FieldCopy.h). References
+// and assets are encoded by a codec, so a file names them by path.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>

@@ -15,16 +15,12 @@ bool JsonNestingExceeds(std::string_view text, int limit) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
             continue;
         }
-        if (c == '"')
-            inString = true;
+        if (c == '"') inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > limit) return true;
         } else if (c == ']' || c == '}') {
@@ -34,9 +30,7 @@ bool JsonNestingExceeds(std::string_view text, int limit) {
     return false;
 }
 
-json RefCodec::EncodeAsset(const Asset* asset) {
-    return asset != nullptr ? json(asset->name()) : json(nullptr);
-}
+json RefCodec::EncodeAsset(const Asset* asset) { return asset != nullptr ? json(asset->name()) : json(nullptr); }
 
 bool RefCodec::DecodeAsset(const json& value, const AssetType& type, std::shared_ptr<Asset>& out,
                            std::string& error) {
@@ -59,10 +53,8 @@ JsonFieldWriter::JsonFieldWriter(json& out, RefCodec& codec, bool includeState)
 void JsonFieldWriter::Put(std::string_view name, json value, FieldKind k) {
     if (Skip(k)) return;
     json& top = *stack_.back();
-    if (name.empty() && top.is_array())
-        top.push_back(std::move(value));
-    else
-        top[std::string(name)] = std::move(value);
+    if (name.empty() && top.is_array()) top.push_back(std::move(value));
+    else top[std::string(name)] = std::move(value);
 }
 
 static json FloatJson(double v) {
@@ -71,31 +63,20 @@ static json FloatJson(double v) {
     return json(v);
 }
 
-void JsonFieldWriter::Visit(std::string_view name, float& v, FieldKind k) {
-    Put(name, FloatJson(v), k);
-}
-void JsonFieldWriter::Visit(std::string_view name, double& v, FieldKind k) {
-    Put(name, FloatJson(v), k);
-}
-void JsonFieldWriter::Visit(std::string_view name, Vec2& v, FieldKind k) {
-    Put(name, json::array({v.x, v.y}), k);
-}
+void JsonFieldWriter::Visit(std::string_view name, float& v, FieldKind k) { Put(name, FloatJson(v), k); }
+void JsonFieldWriter::Visit(std::string_view name, double& v, FieldKind k) { Put(name, FloatJson(v), k); }
+void JsonFieldWriter::Visit(std::string_view name, Vec2& v, FieldKind k) { Put(name, json::array({v.x, v.y}), k); }
 void JsonFieldWriter::Visit(std::string_view name, Vec3& v, FieldKind k) {
     Put(name, json::array({v.x, v.y, v.z}), k);
 }
 void JsonFieldWriter::Visit(std::string_view name, Quat& v, FieldKind k) {
     Put(name, json::array({v.x, v.y, v.z, v.w}), k);
 }
-void JsonFieldWriter::Visit(std::string_view name, Color& v, FieldKind k) {
-    Put(name, v.ToHex(), k);
-}
+void JsonFieldWriter::Visit(std::string_view name, Color& v, FieldKind k) { Put(name, v.ToHex(), k); }
 
-void JsonFieldWriter::VisitEnum(std::string_view name, int& v, std::span<const char* const> names,
-                                FieldKind k) {
-    if (v >= 0 && static_cast<std::size_t>(v) < names.size())
-        Put(name, names[static_cast<std::size_t>(v)], k);
-    else
-        Put(name, v, k);
+void JsonFieldWriter::VisitEnum(std::string_view name, int& v, std::span<const char* const> names, FieldKind k) {
+    if (v >= 0 && static_cast<std::size_t>(v) < names.size()) Put(name, names[static_cast<std::size_t>(v)], k);
+    else Put(name, v, k);
 }
 
 void JsonFieldWriter::VisitRef(std::string_view name, RefBase& ref, const ComponentType*, FieldKind k) {
@@ -150,29 +131,20 @@ bool JsonFieldReader::Read(const json& in, RefCodec& codec, const std::string& p
 static std::string Describe(const json* v) {
     if (v == nullptr) return "nothing";
     switch (v->type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "a bool";
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a bool";
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-            return "an integer";
-        case json::value_t::number_float:
-            return "a number";
-        case json::value_t::string:
-            return "the string " + v->dump();
-        case json::value_t::array:
-            return "an array";
-        case json::value_t::object:
-            return "an object";
-        default:
-            return "a value";
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a number";
+        case json::value_t::string: return "the string " + v->dump();
+        case json::value_t::array: return "an array";
+        case json::value_t::object: return "an object";
+        default: return "a value";
     }
 }
 
 bool JsonFieldReader::Fail(const std::string& path, const std::string& expected, const json* got) {
-    if (error_.empty())
-        error_ = path + ": expected " + expected + (got != nullptr ? ", got " + Describe(got) : "");
+    if (error_.empty()) error_ = path + ": expected " + expected + (got != nullptr ? ", got " + Describe(got) : "");
     return false;
 }
 
@@ -212,16 +184,12 @@ void JsonFieldReader::CheckUnclaimed(const Frame& f) {
         }
 }
 
-void JsonFieldReader::Finish() {
-    CheckUnclaimed(stack_.front());
-}
+void JsonFieldReader::Finish() { CheckUnclaimed(stack_.front()); }
 
 void JsonFieldReader::Visit(std::string_view name, bool& v, FieldKind k) {
     if (const json* j = Find(name, k)) {
-        if (j->is_boolean())
-            v = j->get<bool>();
-        else
-            Fail(Here(name), "true or false", j);
+        if (j->is_boolean()) v = j->get<bool>();
+        else Fail(Here(name), "true or false", j);
     }
 }
 
@@ -238,13 +206,11 @@ void JsonFieldReader::Visit(std::string_view name, int& v, FieldKind k) {
 
 void JsonFieldReader::Visit(std::string_view name, std::int64_t& v, FieldKind k) {
     if (const json* j = Find(name, k)) {
-        if (j->is_number_integer())
-            v = j->get<std::int64_t>();
+        if (j->is_number_integer()) v = j->get<std::int64_t>();
         else if (j->is_number_float() && std::floor(j->get<double>()) == j->get<double>() &&
                  std::fabs(j->get<double>()) < 9e15)
             v = static_cast<std::int64_t>(j->get<double>());
-        else
-            Fail(Here(name), "an integer", j);
+        else Fail(Here(name), "an integer", j);
     }
 }
 
@@ -256,19 +222,15 @@ void JsonFieldReader::Visit(std::string_view name, float& v, FieldKind k) {
 
 void JsonFieldReader::Visit(std::string_view name, double& v, FieldKind k) {
     if (const json* j = Find(name, k)) {
-        if (j->is_number())
-            v = j->get<double>();
-        else
-            Fail(Here(name), "a number", j);
+        if (j->is_number()) v = j->get<double>();
+        else Fail(Here(name), "a number", j);
     }
 }
 
 void JsonFieldReader::Visit(std::string_view name, std::string& v, FieldKind k) {
     if (const json* j = Find(name, k)) {
-        if (j->is_string())
-            v = j->get<std::string>();
-        else
-            Fail(Here(name), "a string", j);
+        if (j->is_string()) v = j->get<std::string>();
+        else Fail(Here(name), "a string", j);
     }
 }
 
@@ -284,32 +246,25 @@ static bool Numbers(const json& j, std::size_t n, float* out) {
 void JsonFieldReader::Visit(std::string_view name, Vec2& v, FieldKind k) {
     if (const json* j = Find(name, k)) {
         float f[2];
-        if (Numbers(*j, 2, f))
-            v = {f[0], f[1]};
-        else
-            Fail(Here(name), "[x, y]", j);
+        if (Numbers(*j, 2, f)) v = {f[0], f[1]};
+        else Fail(Here(name), "[x, y]", j);
     }
 }
 
 void JsonFieldReader::Visit(std::string_view name, Vec3& v, FieldKind k) {
     if (const json* j = Find(name, k)) {
         float f[3];
-        if (Numbers(*j, 3, f))
-            v = {f[0], f[1], f[2]};
-        else
-            Fail(Here(name), "[x, y, z]", j);
+        if (Numbers(*j, 3, f)) v = {f[0], f[1], f[2]};
+        else Fail(Here(name), "[x, y, z]", j);
     }
 }
 
 void JsonFieldReader::Visit(std::string_view name, Quat& v, FieldKind k) {
     if (const json* j = Find(name, k)) {
         float f[4];
-        if (Numbers(*j, 3, f))
-            v = Quat::Euler(f[0], f[1], f[2]);  // Euler angles in degrees
-        else if (Numbers(*j, 4, f))
-            v = Quat(f[0], f[1], f[2], f[3]).Normalized();
-        else
-            Fail(Here(name), "Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w]", j);
+        if (Numbers(*j, 3, f)) v = Quat::Euler(f[0], f[1], f[2]);  // Euler angles in degrees
+        else if (Numbers(*j, 4, f)) v = Quat(f[0], f[1], f[2], f[3]).Normalized();
+        else Fail(Here(name), "Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w]", j);
     }
 }
 
@@ -317,17 +272,13 @@ void JsonFieldReader::Visit(std::string_view name, Color& v, FieldKind k) {
     if (const json* j = Find(name, k)) {
         float f[4];
         if (j->is_string() && Color::FromHex(j->get<std::string>(), v)) return;
-        if (Numbers(*j, 4, f))
-            v = {f[0], f[1], f[2], f[3]};
-        else if (Numbers(*j, 3, f))
-            v = {f[0], f[1], f[2], 1};
-        else
-            Fail(Here(name), "a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]", j);
+        if (Numbers(*j, 4, f)) v = {f[0], f[1], f[2], f[3]};
+        else if (Numbers(*j, 3, f)) v = {f[0], f[1], f[2], 1};
+        else Fail(Here(name), "a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]", j);
     }
 }
 
-void JsonFieldReader::VisitEnum(std::string_view name, int& v, std::span<const char* const> names,
-                                FieldKind k) {
+void JsonFieldReader::VisitEnum(std::string_view name, int& v, std::span<const char* const> names, FieldKind k) {
     if (const json* j = Find(name, k)) {
         if (j->is_string())
             for (std::size_t i = 0; i < names.size(); ++i)
@@ -345,22 +296,17 @@ void JsonFieldReader::VisitRef(std::string_view name, RefBase& ref, const Compon
     if (const json* j = Find(name, k)) {
         Object* target = nullptr;
         std::string why;
-        if (codec_.DecodeRef(*j, type, target, why))
-            ref.SetObject(target);
-        else
-            Fail(Here(name), why, j);
+        if (codec_.DecodeRef(*j, type, target, why)) ref.SetObject(target);
+        else Fail(Here(name), why, j);
     }
 }
 
-void JsonFieldReader::VisitAsset(std::string_view name, AssetRefBase& ref, const AssetType& type,
-                                 FieldKind k) {
+void JsonFieldReader::VisitAsset(std::string_view name, AssetRefBase& ref, const AssetType& type, FieldKind k) {
     if (const json* j = Find(name, k)) {
         std::shared_ptr<Asset> asset;
         std::string why;
-        if (codec_.DecodeAsset(*j, type, asset, why))
-            ref.SetAsset(std::move(asset));
-        else
-            Fail(Here(name), why, j);
+        if (codec_.DecodeAsset(*j, type, asset, why)) ref.SetAsset(std::move(asset));
+        else Fail(Here(name), why, j);
     }
 }
 

@@ -11,7 +11,8 @@ endfunction()
 function(mansion_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test steps frames and keeps its files through tests/support.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE MANSION_TEST_CONTENT_DIR="${MANSION_SOURCE_CONTENT_DIR}"
                                              MANSION_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   mansion_warnings(${name})

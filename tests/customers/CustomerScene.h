@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ClassState.h"
+#include "FrameStepping.h"
 #include "HostSetup.h"
 #include "customers/AIController.h"
 #include "customers/AIPoints.h"
@@ -56,7 +57,7 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr Vec3 kAvatarCorner{-18, 0, 28};
 constexpr const char* kGuest = "customers/guest_suit";
 
-class CustomerScene : public ::testing::Test {
+class CustomerScene : public ::testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         host::ResetGame(11);
@@ -78,11 +79,6 @@ protected:
         host::ResetClassState();
         engine::PlayerPrefs::SetStore(nullptr);
     }
-
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Get().Tick(kFrame);
-    }
-    static void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
 
     // Floor, walkable area, managers and the avatar; the walkable area is baked at once.
     void BuildScene() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -23,13 +24,8 @@ namespace game::testing {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-inline void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine::Engine::Get().Tick(kFrame);
-}
-
-inline void Seconds(double s) {
-    Frames(static_cast<int>(s / kFrame + 0.5));
-}
+using test_support::Frames;
+using test_support::Seconds;
 
 // Adds T to an object while it is inactive, lets `setup` fill the scene fields, then activates
 // it so Awake sees them (as a scene load does).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -21,9 +22,7 @@ using engine::Vec3;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr Vec3 kDoubled = engine::Application::kDefaultGravity * 2.0f;
 
-void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine::Engine::Get().Tick(kFrame);
-}
+using test_support::Frames;
 
 // ---- launch data ----
 

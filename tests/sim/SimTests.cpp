@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Autoplayer.h"
+#include "FrameStepping.h"
 #include "HostSetup.h"
 #include "SimOptions.h"
 #include "engine/core/Engine.h"
@@ -103,7 +104,7 @@ TEST(Autoplayer, PressesNextLevelOnlyTowardALayoutNotPlayedYet) {
             manager->levels.emplace_back(root);
         }
         managers->SetActive(true);
-        for (int i = 0; i < 3; ++i) engine::Engine::Get().Tick(1.0 / 60);  // the empty layout is complete
+        test_support::Frames(3);  // the empty layout is complete
 
         sim::Autoplayer bot;
         bot.BeforeFrame(1.0);

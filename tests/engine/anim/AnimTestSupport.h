@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../NoRefCodec.h"
+#include "FrameStepping.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FieldJson.h"
@@ -22,9 +23,7 @@ namespace engine::test {
 
 constexpr double kFrame = 1.0 / 60;
 
-inline void Frames(int n) {
-    for (int i = 0; i < n; ++i) Engine::Get().Tick(kFrame);
-}
+using test_support::Frames;
 
 inline AnimatorCondition When(std::string parameter, AnimatorConditionMode mode = AnimatorConditionMode::If,
                               float threshold = 0) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -85,7 +86,7 @@ private:
     engine::Log::ListenerId id_;
 };
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public ::testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         engine::Engine::Get().Reset();
@@ -101,9 +102,6 @@ protected:
     static constexpr double kFixedFrame = engine::Time::kFixedDeltaTime;
 
     static void Frame(double dt = kFrame) { engine::Engine::Get().Tick(dt); }
-    static void Frames(int n, double dt = kFrame) {
-        for (int i = 0; i < n; ++i) Frame(dt);
-    }
     // The calls recorded since the last Take().
     static std::vector<std::string> Take() {
         std::vector<std::string> out = std::move(Calls());

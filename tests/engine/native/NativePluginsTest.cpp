@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -71,7 +72,7 @@ void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::trunc) << text;
 }
 
-class NativePluginsTest : public testing::Test {
+class NativePluginsTest : public testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         engine::Engine::Get().Reset();
@@ -95,9 +96,8 @@ protected:
         engine::SecretMask::Clear();
         fs::remove_all(dir_);
     }
-    Receiver& MakeReceiver(const char* name) { return *engine::GameObject::Create(name)->AddComponent<Receiver>(); }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Get().Tick(1.0 / 60);
+    Receiver& MakeReceiver(const char* name) {
+        return *engine::GameObject::Create(name)->AddComponent<Receiver>();
     }
     static engine::IAndroidBridge& bridge() { return engine::Platform::bridge(); }
 

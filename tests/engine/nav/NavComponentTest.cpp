@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
@@ -9,7 +10,7 @@ namespace {
 
 using namespace engine;
 
-class NavComponents : public ::testing::Test {
+class NavComponents : public ::testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         Engine::Get().Reset();
@@ -28,9 +29,6 @@ protected:
         GameObject* o = GameObject::Create("Agent");
         o->transform().SetPosition(at);
         return o->AddComponent<NavMeshAgent>();
-    }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Get().Tick(1.0 / 60);
     }
     NavMeshSurface* surface = nullptr;
 };

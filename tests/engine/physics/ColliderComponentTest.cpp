@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
@@ -36,9 +37,8 @@ class ColliderComponents : public ::testing::Test {
 protected:
     void SetUp() override { Engine::Get().Reset(); }
     void TearDown() override { Engine::Get().Reset(); }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Get().Tick(Time::kFixedDeltaTime);
-    }
+    // One physics step a frame.
+    static void Frames(int n) { test_support::Frames(n, Time::kFixedDeltaTime); }
     // A trigger zone at the origin and a kinematic mover placed at `x`.
     void Build(float x, bool withBody = true) {
         zone = GameObject::Create("Zone");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -33,7 +34,7 @@ private:
     engine::Log::ListenerId id_ = 0;
 };
 
-class PlatformTest : public testing::Test {
+class PlatformTest : public testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         engine::Engine::Get().Reset();
@@ -45,9 +46,6 @@ protected:
     }
     virtual engine::PlatformSettings Settings() { return {}; }
     static void Frame() { engine::Engine::Get().Tick(1.0 / 60); }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
 };
 
 }  // namespace platform_test

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Screen.h"
 
 namespace engine::testing {
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public ::testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         Engine::Get().Reset();
@@ -23,9 +24,6 @@ protected:
         Log::RemoveListener(listener_);
         Engine::Get().Reset();
         Screen::Reset();
-    }
-    static void Frames(int n, double dt = 1.0 / 60) {
-        for (int i = 0; i < n; ++i) Engine::Get().Tick(dt);
     }
 
     std::vector<std::string> errors;

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FieldJson.h"
 #include "engine/core/Log.h"
@@ -303,7 +304,7 @@ TEST_F(SceneFiles, DumpListsEveryObjectWithFieldsAndRunTimeState) {
     std::string error;
     ASSERT_TRUE(Load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "prefab": "template:coin/Shine",
                                        "target": "A"}]}]})", error)) << error;
-    for (int i = 0; i < 3; ++i) Engine::Get().Tick(1.0 / 60);
+    test_support::Frames(3);
     json dump = SceneDump::Dump();
     ASSERT_EQ(dump.size(), 1u);
     EXPECT_EQ(dump[0]["path"], "A");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -53,13 +54,10 @@ public:
     std::uint64_t finishedFrame = 0;
 };
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public ::testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override { Engine::Get().Reset(); }
     void TearDown() override { Engine::Get().Reset(); }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Get().Tick(kFrame);
-    }
     static void ExpectVec(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
         EXPECT_NEAR(actual.x, expected.x, tolerance);
         EXPECT_NEAR(actual.y, expected.y, tolerance);

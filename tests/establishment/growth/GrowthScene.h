@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ClassState.h"
+#include "FrameStepping.h"
 #include "HostSetup.h"
 #include "customers/CustomerTypes.h"
 #include "engine/anim/Animator.h"
@@ -25,19 +26,19 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/native/NativePlugins.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SimulatedHaptics.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Content.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "engine/nav/NavMeshSurface.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "establishment/EstablishmentTypes.h"
 #include "establishment/GrowthTypes.h"
@@ -71,7 +72,7 @@ struct Event {
     std::map<std::string, std::string> parameters;
 };
 
-class GrowthScene : public ::testing::Test {
+class GrowthScene : public ::testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         host::ResetGame(11);
@@ -97,11 +98,6 @@ protected:
         engine::PlayerPrefs::SetStore(nullptr);
         host::ResetClassState();
     }
-
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Get().Tick(kFrame);
-    }
-    static void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
 
     // The managers (with the cash template from content) and the avatar, far from everything.
     void Managers() {

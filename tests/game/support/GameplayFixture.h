@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClassState.h"
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -32,7 +33,7 @@
 
 namespace gameplay_test {
 
-class GameplayFixture : public ::testing::Test {
+class GameplayFixture : public ::testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         engine::Engine::Get().Reset();
@@ -56,11 +57,6 @@ protected:
         host::ResetClassState();
         engine::PlayerPrefs::SetStore(nullptr);
     }
-
-    static void Frames(int n, double dt = 1.0 / 60) {
-        for (int i = 0; i < n; ++i) engine::Engine::Get().Tick(dt);
-    }
-    static void Seconds(double s, double dt = 1.0 / 60) { Frames(static_cast<int>(s / dt + 0.5), dt); }
 
     // An inactive object: fields can be set before its components wake.
     static engine::GameObject* Inactive(const std::string& name) {

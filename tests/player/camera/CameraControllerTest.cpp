@@ -1,3 +1,4 @@
+#include "FrameStepping.h"
 #include "player/CameraController.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-class CameraControllerTest : public ::testing::Test {
+class CameraControllerTest : public ::testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         Engine::Get().Reset();
@@ -22,9 +23,6 @@ protected:
     }
     void TearDown() override { Engine::Get().Reset(); }
 
-    static void Frames(int n, double dt = 1.0 / 60) {
-        for (int i = 0; i < n; ++i) Engine::Get().Tick(dt);
-    }
     Vec3 CameraPosition() const { return follow->transform().position(); }
 
     GameObject* avatar = nullptr;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -47,7 +48,7 @@ public:
     engine::Event<std::string> tokenReceived;
 };
 
-class TrackingTest : public testing::Test {
+class TrackingTest : public testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         engine::Engine::Get().Reset();
@@ -73,10 +74,6 @@ protected:
         AppsFlyerProvider::ResetClassState();
         fs::remove_all(dir_);
     }
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Get().Tick(1.0 / 60);
-    }
-    static void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
     std::string WriteConfig(const std::string& json) {
         fs::path p = dir_ / "remote.json";
         std::ofstream(p, std::ios::trunc) << json;

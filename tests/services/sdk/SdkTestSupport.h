@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -100,7 +101,7 @@ inline std::string Plist(const std::map<std::string, std::string>& values) {
     return out + "</dict>\n</plist>\n";
 }
 
-class SdkTest : public testing::Test {
+class SdkTest : public testing::Test, public test_support::Stepping {
 protected:
     static constexpr const char* kDevKey = "attribution-dev-key-7f3a9";
 
@@ -152,11 +153,6 @@ protected:
         }
         sdk::ConfigureSimulatedSdk(settings_);
     }
-
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Get().Tick(1.0 / 60);
-    }
-    static void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
 
     std::vector<nlohmann::json> EventLines() const {
         std::vector<nlohmann::json> out;

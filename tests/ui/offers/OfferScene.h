@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ClassState.h"
+#include "FrameStepping.h"
 #include "HostSetup.h"
 #include "customers/AISpawner.h"
 #include "customers/CustomerTypes.h"
@@ -66,7 +67,7 @@ constexpr const char* kScene = R"({"objects": [
   {"name": "Level"}
 ]})";
 
-class OfferScene : public ::testing::Test {
+class OfferScene : public ::testing::Test, public test_support::Stepping {
 protected:
     void SetUp() override {
         host::ResetGame(3);
@@ -105,11 +106,6 @@ protected:
         ASSERT_NE(player, nullptr);
         Frames(1);
     }
-
-    static void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Engine::Get().Tick(kFrame);
-    }
-    static void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
 
     // An object of the play screen by its path under the HUD, active or not.
     GameObject& Hud(const std::string& path) const {

@@ -40,7 +40,6 @@ fs::path MakeContentCopy() {
                      copy.c_str(), ec.message().c_str());
         std::abort();
     }
-    std::atexit(RemoveContentCopy);
     return copy;
 }
 
@@ -64,6 +63,10 @@ const Target* FindTarget(std::string_view name) {
 
 const fs::path& ContentCopy() {
     static const fs::path copy = MakeContentCopy();
+    // Registered once the path is made, so the removal runs before the path is destroyed (a
+    // handler registered while it was being made ran after, and found nothing to remove).
+    static const bool removedAtExit = std::atexit(RemoveContentCopy) == 0;
+    (void)removedAtExit;
     return copy;
 }
 

@@ -22,6 +22,7 @@
 #include "DesktopOptions.h"
 #include "InputRecorder.h"
 #include "SoundEffects.h"
+#include "TempFolder.h"
 #include "UiPainter.h"
 #include "engine/adnet/AdNet.h"
 #include "engine/core/Engine.h"
@@ -582,7 +583,8 @@ RunResult RunBinary(const std::string& env, const std::string& args, const fs::p
 }
 
 TEST(DesktopProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithTwo) {
-    fs::path dir = TestDir();
+    test_support::TempFolder folder;
+    const fs::path& dir = folder.path();
     RunResult r = RunBinary("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--seconds 1", dir);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
@@ -591,7 +593,8 @@ TEST(DesktopProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithTwo) {
 
 // A screenshot was written at the end of the run; a path it cannot go to is refused first.
 TEST(DesktopProgram, AnUnusableOutputPathIsOneLineBeforeAnyWindowOpens) {
-    fs::path dir = TestDir();
+    test_support::TempFolder folder;
+    const fs::path& dir = folder.path();
     const std::string shot = (dir / "no" / "such" / "shot.png").string();
     RunResult r =
         RunBinary("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--screenshot " + shot, dir);
@@ -603,7 +606,8 @@ TEST(DesktopProgram, AnUnusableOutputPathIsOneLineBeforeAnyWindowOpens) {
 
 TEST(DesktopProgram, WritesAScreenshotOfTheSceneAndReportsAMissingSceneInOneLine) {
     if (!DisplayOpens()) GTEST_SKIP() << "no display can be opened (run under xvfb-run)";
-    fs::path dir = TestDir();
+    test_support::TempFolder folder;
+    const fs::path& dir = folder.path();
     std::string content = std::string("--content ") + MANSION_TEST_DATA_DIR + "/content ";
     fs::path shot = dir / "shot.png";
     RunResult ok =
@@ -626,7 +630,8 @@ TEST(DesktopProgram, WritesAScreenshotOfTheSceneAndReportsAMissingSceneInOneLine
 
 TEST(DesktopProgram, OnADriverWithoutOpenGL33ItSaysSoInOneLineAndExitsWithTwo) {
     if (!DisplayOpens()) GTEST_SKIP() << "no display can be opened (run under xvfb-run)";
-    fs::path dir = TestDir();
+    test_support::TempFolder folder;
+    const fs::path& dir = folder.path();
     // Mesa can be told to offer less than it has; other drivers ignore the variable.
     RunResult r = RunBinary(
         "env MESA_GL_VERSION_OVERRIDE=3.1",
@@ -638,7 +643,8 @@ TEST(DesktopProgram, OnADriverWithoutOpenGL33ItSaysSoInOneLineAndExitsWithTwo) {
 }
 
 TEST(DesktopRecording, WritesOnlyChangesOfTheStickAndStartsFromRest) {
-    fs::path dir = TestDir();
+    test_support::TempFolder folder;
+    const fs::path& dir = folder.path();
     desktop::InputRecorder r;
     std::string error;
     ASSERT_TRUE(r.Open((dir / "r.json").string(), error)) << error;

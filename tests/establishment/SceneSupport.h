@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "ClassState.h"
-#include "HostSetup.h"
 #include "EstablishmentTestSupport.h"
+#include "HostSetup.h"
+#include "TempFolder.h"
+#include "customers/CustomerTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Transform.h"
 #include "engine/native/NativePlugins.h"
@@ -23,7 +25,6 @@
 #include "engine/scene/Content.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiTypes.h"
-#include "customers/CustomerTypes.h"
 #include "establishment/EstablishmentTypes.h"
 #include "establishment/GrowthTypes.h"
 #include "establishment/SpawnerTypes.h"
@@ -55,9 +56,7 @@ protected:
 
     // The native analytics sink writes every event that leaves the game to this file.
     void InstallAnalytics() {
-        eventsFile =
-            std::filesystem::path(::testing::TempDir()) /
-            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".jsonl");
+        eventsFile = folder_ / "events.jsonl";
         std::filesystem::remove(eventsFile);
         engine::NativePluginSettings settings;
         settings.eventsFile = eventsFile.string();
@@ -127,6 +126,7 @@ protected:
 
     void StepInto(engine::Vec3 at) { player->transform().SetPosition(at); }
 
+    test_support::TempFolder folder_;  // the test's own, gone with the test
     std::filesystem::path eventsFile;
     GameManager* manager = nullptr;
     UIManager* ui = nullptr;

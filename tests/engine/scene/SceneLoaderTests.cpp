@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "FrameStepping.h"
+#include "TempFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FieldJson.h"
 #include "engine/core/Log.h"
@@ -95,9 +96,7 @@ protected:
         Templates::Clear();
         AssetDatabase::Clear();
         TypeRegistry::RegisterAll<Transform, Probe>();
-        root_ = fs::temp_directory_path() / ("mansion-scene-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = folder_.path();
         fs::create_directories(root_ / "templates");
         fs::create_directories(root_ / "assets");
         fs::create_directories(root_ / "scenes");
@@ -112,7 +111,6 @@ protected:
         Engine::Get().Reset();
         Templates::Clear();
         AssetDatabase::Clear();
-        fs::remove_all(root_);
     }
     void Write(const std::string& rel, const std::string& text) {
         fs::create_directories((root_ / rel).parent_path());
@@ -123,6 +121,8 @@ protected:
         return Engine::Get().LoadSceneNow("test", error);
     }
 
+    // A parameterised case's name holds "/": a folder named after it by hand left its parent.
+    test_support::TempFolder folder_;
     fs::path root_;
 };
 

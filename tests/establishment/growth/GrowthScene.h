@@ -19,6 +19,7 @@
 #include "ClassState.h"
 #include "FrameStepping.h"
 #include "HostSetup.h"
+#include "TempFolder.h"
 #include "customers/CustomerTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -79,9 +80,7 @@ protected:
         prefs.DeleteAll();
         engine::PlayerPrefs::SetStore(&prefs);
         engine::Platform::Install();
-        eventsFile = std::filesystem::path(::testing::TempDir()) /
-                     (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                      std::to_string(++setUps_) + ".jsonl");
+        eventsFile = folder_ / ("events_" + std::to_string(++setUps_) + ".jsonl");
         std::filesystem::remove(eventsFile);
         engine::NativePluginSettings settings;
         settings.eventsFile = eventsFile.string();
@@ -287,6 +286,7 @@ protected:
     static engine::SimulatedHaptics& Haptics() { return engine::Platform::simulatedHaptics(); }
 
     engine::MemoryPreferenceStore prefs;
+    test_support::TempFolder folder_;  // the test's own, gone with the test
     std::filesystem::path eventsFile;
     engine::GameObject* level = nullptr;
     game::GameManager* manager = nullptr;

@@ -10,7 +10,8 @@ std::optional<Resource> ResourceLoader::Load(std::string_view name,
                                              std::string& error) {
     auto fail = [&](std::string why) -> std::optional<Resource> {
         error = std::move(why);
-        Log::Error([&] { return "ResourceLoader :: Load :: " + error; });
+        // A warning: whether the resource is required is the caller's to say.
+        Log::Warning([&] { return "ResourceLoader :: Load :: " + error; });
         return std::nullopt;
     };
     for (const char* extension : extensions) {

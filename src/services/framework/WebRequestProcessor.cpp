@@ -22,12 +22,12 @@ void WebRequestProcessor::ReportFailure(const char* operation, const std::string
 
 engine::HttpClient::RequestId WebRequestProcessor::Send(engine::HttpRequest request,
                                                         engine::HttpClient::Completion done) {
-    return engine::HttpClient::Shared().Send(
-        request,
-        [method = request.method, url = request.url, done = std::move(done)](const engine::HttpResponse& r) {
-            ReportFailure("Send", method, url, r);
-            if (done) done(r);
-        });
+    auto report = [method = request.method, url = request.url,
+                   done = std::move(done)](const engine::HttpResponse& r) {
+        ReportFailure("Send", method, url, r);
+        if (done) done(r);
+    };
+    return engine::HttpClient::Shared().Send(std::move(request), std::move(report));
 }
 
 WebRequestProcessor::Awaiter WebRequestProcessor::Fetch(engine::HttpRequest request) {

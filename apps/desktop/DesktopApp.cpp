@@ -320,6 +320,7 @@ void DesktopApp::FollowApplicationSettings() {
 }
 
 void DesktopApp::RenderPhase() {
+    if (!drawing_) return;
     auto begin = Clock::now();
     const engine::Camera* camera = engine::Camera::main();
     renderer_.Render(camera, width_, height_, engine::Time::deltaTime());
@@ -350,15 +351,18 @@ void DesktopApp::DrawStick() {
     list->AddCircle(knob, r * 0.42f, IM_COL32(200, 150, 70, 255), 36, std::max(1.5f, r * 0.035f));
 }
 
-bool DesktopApp::Frame(double dt) {
+bool DesktopApp::Frame(double dt, bool draw) {
     PollEvents();
     if (quit_) return false;
     UpdateSurface();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    const ImGuiIO& io = ImGui::GetIO();
-    input_.SetCaptured(io.WantCaptureMouse, io.WantTextInput);
+    drawing_ = draw;
+    if (draw) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        const ImGuiIO& io = ImGui::GetIO();
+        input_.SetCaptured(io.WantCaptureMouse, io.WantTextInput);
+    }
     input_.Update();
     FollowApplicationSettings();
 
@@ -370,6 +374,8 @@ bool DesktopApp::Frame(double dt) {
     auto tickBegin = Clock::now();
     engine::Engine::Get().Tick(dt);
     double tickMs = Ms(Clock::now() - tickBegin);
+    // The game's frame alone: no interface pass, no read-back, no swap.
+    if (!draw) return true;
 
     auto toolsBegin = Clock::now();
     DrawStick();
@@ -424,6 +430,9 @@ void DesktopApp::Pace(Clock::time_point frameStart) {
 
 int DesktopApp::Run(std::string& error) {
     const bool virtualClock = options_.VirtualClock();
+    // Where a screenshot run starts drawing [seconds of its clock].
+    const double drawFrom =
+        virtualClock && options_.seconds ? *options_.seconds - kDrawnFramesAtEnd * kFixedFrame - 1e-9 : 0.0;
     double elapsed = 0;
     auto last = Clock::now();
     bool first = true;
@@ -435,7 +444,7 @@ int DesktopApp::Run(std::string& error) {
         first = false;
         bool lastFrame = options_.seconds && elapsed + dt >= *options_.seconds - 1e-9;
         if (lastFrame && !options_.screenshot.empty()) capture_ = true;
-        if (!Frame(dt)) break;
+        if (!Frame(dt, elapsed >= drawFrom)) break;
         elapsed += dt;
         if (lastFrame) break;
         if (!virtualClock) Pace(frameStart);

@@ -6,7 +6,9 @@
 // the scene and the interface (the host's render system); then the tools (inspector, the
 // on-screen stick), the ImGui pass, an optional read-back for a screenshot, and the swap.
 // The loop is capped at Application::targetFrameRate (60 when the game leaves it at the
-// platform default); screenshot runs step a virtual clock instead and draw as fast as they can.
+// platform default); screenshot runs step a virtual clock instead, as fast as the game runs,
+// and draw only their last kDrawnFramesAtEnd frames (so the picture's fades and walk cycles
+// have settled).
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -48,8 +50,9 @@ public:
 
     // Window, content, preference store, engine, first scene. False with a one-line error.
     bool Start(std::string& error);
-    // One frame of `dt` seconds. False once the player closed the window.
-    bool Frame(double dt);
+    // One frame of `dt` seconds. False once the player closed the window. Without `draw` the
+    // game runs its frame but nothing is drawn or shown (the fast part of a screenshot run).
+    bool Frame(double dt, bool draw = true);
     // The main loop until the window closes or --seconds ran out; then the screenshot and the
     // recording are written. The process exit code: 0, or 2 with `error` set.
     int Run(std::string& error);
@@ -96,6 +99,7 @@ private:
     bool capture_ = false;
     bool pendingScreenshot_ = false;  // F12: the captured frame goes to a file
     bool finishEachFrame_ = false;
+    bool drawing_ = true;  // this frame is drawn and shown
     // Whether the screen saver was last allowed; unset until the first frame applies the game's
     // wish (SDL itself starts with the screen saver off).
     std::optional<bool> screensaverAllowed_;

@@ -33,6 +33,8 @@ struct DesktopOptions {
 };
 
 inline constexpr double kFixedFrame = 1.0 / 60.0;  // [seconds]
+// A screenshot run draws only its last frames: half a second, enough for pop-in fades to end.
+inline constexpr int kDrawnFramesAtEnd = 30;
 
 // Parses the words after the program name. On a bad flag returns nullopt with a one-line error.
 std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>& args, std::string& error);

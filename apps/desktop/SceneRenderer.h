@@ -70,6 +70,8 @@ public:
     LookSettings& look() { return look_; }
     const std::vector<PlaceholderLabel>& placeholderLabels() const { return placeholders_; }
     const RenderCounts& counts() const { return counts_; }
+    // Frames drawn since Init.
+    std::uint64_t framesDrawn() const { return frame_; }
 
     // Whether an object is drawn as a character figure instead of its own shape.
     static bool IsCharacter(const engine::GameObject& object, const engine::Renderer& renderer);

@@ -1,8 +1,8 @@
 // The desktop game in a real window (run under xvfb-run; skipped when no display opens).
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <stb_image.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -25,6 +25,7 @@
 #include "UiPainter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
@@ -61,10 +62,9 @@ bool DisplayOpens() {
 }
 
 fs::path TestDir() {
-    fs::path dir =
-        fs::temp_directory_path() /
-        ("mansion-desktop-" + std::to_string(::getpid()) + "-" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::path dir = fs::temp_directory_path() /
+                   ("mansion-desktop-" + std::to_string(::getpid()) + "-" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -197,6 +197,23 @@ TEST_F(Desktop, RendersTheSceneWithItsInterfaceIntoAFrameOfManyColours) {
             white += q[0] > 230 && q[1] > 230 && q[2] > 230;
         }
     EXPECT_GT(white, 200);
+}
+
+// A long screenshot run steps the game on its virtual clock and draws only its closing frames,
+// so ten minutes of play take seconds rather than ten minutes of drawing.
+TEST_F(Desktop, AScreenshotRunPlaysEveryFrameButDrawsOnlyTheLastOnes) {
+    desktop::DesktopOptions o = ShowroomOptions(dir_);
+    o.screenshot = (dir_ / "shot.png").string();
+    o.seconds = 4.0;
+    desktop::DesktopApp& app = Start(o);
+    const std::uint64_t framesBefore = engine::Time::frameCount();
+    std::string error;
+    ASSERT_EQ(app.Run(error), 0) << error;
+    EXPECT_EQ(engine::Time::frameCount() - framesBefore, 240u);
+    EXPECT_EQ(app.scene().framesDrawn(), static_cast<std::uint64_t>(desktop::kDrawnFramesAtEnd));
+    EXPECT_NEAR(engine::Time::time(), 4.0, 1e-6);
+    EXPECT_TRUE(fs::is_regular_file(o.screenshot));
+    EXPECT_EQ(app.lastCapture().width, 1280);
 }
 
 TEST_F(Desktop, AMouseDragOnTheFloorSteersTheJoystickAndTouchesTheScreen) {
@@ -558,10 +575,12 @@ TEST(DesktopPopups, AnImageWithoutAPictureShowsACardOfItsOwn) {
     UiPainter::Card violinist = UiPainter::PlaceholderCard("workers/parlour_lounge_violinist_2");
     UiPainter::Card singer = UiPainter::PlaceholderCard("workers/penthouse_cocktail_bar_lounge_singer_1");
     EXPECT_TRUE(differ(violinist.color, singer.color));
-    EXPECT_FALSE(differ(violinist.color, UiPainter::PlaceholderCard("workers/parlour_lounge_violinist_2").color));
+    EXPECT_FALSE(
+        differ(violinist.color, UiPainter::PlaceholderCard("workers/parlour_lounge_violinist_2").color));
     EXPECT_EQ(violinist.symbol, "\u266B");
     EXPECT_EQ(singer.symbol, "\u266A");
-    EXPECT_EQ(UiPainter::PlaceholderCard("emoji/heart_eyes").symbol, UiPainter::EmojiGlyph("emoji/heart_eyes")->text);
+    EXPECT_EQ(UiPainter::PlaceholderCard("emoji/heart_eyes").symbol,
+              UiPainter::EmojiGlyph("emoji/heart_eyes")->text);
     EXPECT_EQ(UiPainter::PlaceholderCard("frame").symbol, "");
     for (const char* name : {"a", "workers/x_1", "frame"}) {
         ImVec4 c = UiPainter::PlaceholderCard(name).color;

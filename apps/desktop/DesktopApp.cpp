@@ -277,6 +277,8 @@ void DesktopApp::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         ImGui_ImplSDL2_ProcessEvent(&e);
+        // While paused the player's pointer, keys and pad reach the menu only.
+        const bool toGame = !paused();
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;
@@ -285,8 +287,22 @@ void DesktopApp::PollEvents() {
                 OnWindowEvent(e.window);
                 input_.Handle(e);
                 break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                    pause_.Back();
+                else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+                    pause_.ToggleKeyHelp();
+                else if (toGame)
+                    input_.Handle(e);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+                input_.Handle(e);
+                break;
             case SDL_KEYDOWN:
                 if (e.key.repeat != 0) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE) pause_.Back();
+                if (e.key.keysym.sym == SDLK_h) pause_.ToggleKeyHelp();
                 if (e.key.keysym.sym == SDLK_F1) inspector_.Toggle();
                 if (e.key.keysym.sym == SDLK_F12) SaveScreenshotNow();
                 if (e.key.keysym.sym == SDLK_F11) {
@@ -295,10 +311,46 @@ void DesktopApp::PollEvents() {
                 }
                 break;
             default:
-                input_.Handle(e);
+                if (toGame) input_.Handle(e);
                 break;
         }
     }
+}
+
+void DesktopApp::SetPaused(bool paused) {
+    if (paused == wasPaused_) return;
+    wasPaused_ = paused;
+    if (paused) input_.ReleaseAll();
+    input_.SetSteeringDisabled(paused || bot_ != nullptr);
+    // The pad drives the menu while it is up, and the game otherwise.
+    ImGuiIO& io = ImGui::GetIO();
+    if (paused)
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    else
+        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+}
+
+void DesktopApp::DrawPauseMenu() {
+    PauseMenu::Choice choice = pause_.Draw(painter_.fonts().game, static_cast<float>(width_) / ppp_,
+                                           static_cast<float>(height_) / ppp_);
+    switch (choice) {
+        case PauseMenu::Choice::Settings:
+            if (game::UIManager* ui = game::UIManager::Instance.get()) ui->SettingsButton();
+            break;
+        case PauseMenu::Choice::Quit:
+            quit_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopApp::SaveBeforeQuit() {
+    if (savedForQuit_ || !started_) return;
+    savedForQuit_ = true;
+    // As a phone app going to the background: the game and its services store what they hold.
+    engine::Engine::Get().SendApplicationPause(true);
+    if (!engine::PlayerPrefs::Save()) engine::Log::Error("The game could not be saved before quitting");
 }
 
 void DesktopApp::SaveScreenshotNow() {
@@ -353,8 +405,14 @@ void DesktopApp::DrawStick() {
 
 bool DesktopApp::Frame(double dt, bool draw) {
     PollEvents();
-    if (quit_) return false;
+    if (quit_) {
+        SaveBeforeQuit();
+        return false;
+    }
     UpdateSurface();
+    SetPaused(paused());
+    // A paused game draws its frames with both clocks standing still.
+    if (paused()) dt = 0;
     drawing_ = draw;
     if (draw) {
         ImGui_ImplOpenGL3_NewFrame();
@@ -367,7 +425,7 @@ bool DesktopApp::Frame(double dt, bool draw) {
     FollowApplicationSettings();
 
     // The autoplayer steers the coming frame, whose real clock will read this much.
-    if (bot_) bot_->BeforeFrame(engine::Time::unscaledTime() + dt);
+    if (bot_ && !paused()) bot_->BeforeFrame(engine::Time::unscaledTime() + dt);
 
     renderInTick_ = 0;
     sceneInTick_ = 0;
@@ -380,6 +438,7 @@ bool DesktopApp::Frame(double dt, bool draw) {
     auto toolsBegin = Clock::now();
     DrawStick();
     inspector_.Draw(stats_);
+    DrawPauseMenu();
     ImGui::Render();
     glViewport(0, 0, width_, height_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -445,10 +504,13 @@ int DesktopApp::Run(std::string& error) {
         bool lastFrame = options_.seconds && elapsed + dt >= *options_.seconds - 1e-9;
         if (lastFrame && !options_.screenshot.empty()) capture_ = true;
         if (!Frame(dt, elapsed >= drawFrom)) break;
-        elapsed += dt;
-        if (lastFrame) break;
+        if (!paused()) {  // the run's time stands still too
+            elapsed += dt;
+            if (lastFrame) break;
+        }
         if (!virtualClock) Pace(frameStart);
     }
+    SaveBeforeQuit();
     if (!options_.screenshot.empty() && !WritePng(options_.screenshot, captured_, error)) return 2;
     if (recorder_.isOpen() && !recorder_.Close(error)) return 2;
     return 0;

@@ -18,6 +18,7 @@
 #include "InputRecorder.h"
 #include "InputRouter.h"
 #include "Inspector.h"
+#include "PauseMenu.h"
 #include "SceneRenderer.h"
 #include "Screenshot.h"
 #include "SoundEffects.h"
@@ -71,6 +72,9 @@ public:
     SoundEffects& sounds() { return sounds_; }
     const DesktopOptions& options() const { return options_; }
     bool focused() const { return focused_; }
+    PauseMenu& pauseMenu() { return pause_; }
+    // The game's clocks stand still: the pause menu or the key help is up.
+    bool paused() const { return pause_.isOpen() || pause_.showsKeyHelp(); }
 
 private:
     void PollEvents();
@@ -82,6 +86,11 @@ private:
     void LoadFonts();
     void Pace(std::chrono::steady_clock::time_point frameStart);
     void SaveScreenshotNow();
+    void SetPaused(bool paused);
+    void DrawPauseMenu();
+    // Closing the window or quitting: the game hears it is going away and the store is made
+    // durable, once.
+    void SaveBeforeQuit();
 
     DesktopOptions options_;
     Window window_;
@@ -90,6 +99,9 @@ private:
     InputRouter input_;
     InputRecorder recorder_;
     Inspector inspector_;
+    PauseMenu pause_;
+    bool wasPaused_ = false;
+    bool savedForQuit_ = false;
     SoundEffects sounds_;
     std::unique_ptr<engine::SqlitePreferenceStore> store_;
     std::unique_ptr<sim::Autoplayer> bot_;

@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "  --record FILE          write the session's input as a mansion-sim --input script\n"
     "  --bot                  the autoplayer plays (as mansion-sim --bot)\n"
     "\n"
-    "  Keys: WASD / arrows move, F1 inspector, F11 full screen, F12 screenshot.\n"
+    "  Keys: WASD / arrows move, Esc pause menu, H key help, F1 inspector, F11 full screen,\n"
+    "  F12 screenshot.\n"
     "  A mouse drag on the floor or a gamepad's left stick move too. Without a display, use mansion-sim.\n";
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "DesktopHaptics.h"
 #include "DesktopOptions.h"
 #include "InputRecorder.h"
+#include "PauseMenu.h"
 #include "SoundEffects.h"
 #include "UiPainter.h"
 #include "engine/core/Engine.h"
@@ -28,6 +29,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiLayout.h"
 
@@ -150,6 +152,17 @@ protected:
             e.button.y = p.y;
         }
         SDL_PushEvent(&e);
+    }
+    void Key(SDL_Keycode key) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.windowID = app_->window().id();
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = key;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+            SDL_PushEvent(&e);
+        }
     }
     void Click(SDL_Point p) {
         Mouse(SDL_MOUSEBUTTONDOWN, p);
@@ -388,6 +401,55 @@ TEST_F(DesktopLevel, TheSettingsButtonOpensThePanelWhereTheSoundToggleIsStored) 
     Click(WindowPoint(CenterOf("HUD/SettingsPanel/Window/SoundOff")));
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Sound", 0), 1);
     EXPECT_FALSE(engine::Application::audioPause);
+}
+
+// Esc stops the game's clocks and opens the pause menu; the key help lists the keys; "Save
+// and quit" ends the game with the store written through to its database file (not only to
+// its write-ahead log), so the cash of the moment survives whatever happens to the process.
+TEST_F(DesktopLevel, EscPausesTheGameAndQuittingFromTheMenuSavesTheStore) {
+    ASSERT_TRUE(WaitForActive("HUD/GamePlayPanel", 10));
+    Frames(120);  // an income tick or two
+    Key(SDLK_ESCAPE);
+    Frames(2);
+    ASSERT_TRUE(app_->pauseMenu().isOpen());
+    const double gameTime = engine::Time::time(), realTime = engine::Time::unscaledTime();
+    Frames(90);
+    EXPECT_EQ(engine::Time::time(), gameTime) << "the game clock runs while paused";
+    EXPECT_EQ(engine::Time::unscaledTime(), realTime) << "the real clock runs while paused";
+
+    Key(SDLK_h);
+    Frames(2);
+    EXPECT_TRUE(app_->pauseMenu().showsKeyHelp());
+    ASSERT_EQ(app_->pauseMenu().buttons().size(), 1u);
+    EXPECT_GE(desktop::KeyHelpLines().size(), 10u);
+    Key(SDLK_ESCAPE);  // back to the menu
+    Frames(2);
+    EXPECT_FALSE(app_->pauseMenu().showsKeyHelp());
+    ASSERT_TRUE(app_->pauseMenu().isOpen());
+
+    const auto& buttons = app_->pauseMenu().buttons();
+    auto quit = std::find_if(buttons.begin(), buttons.end(),
+                             [](const auto& b) { return b.label == "Save and quit"; });
+    ASSERT_NE(quit, buttons.end());
+    SDL_Point at{static_cast<int>((quit->minX + quit->maxX) / 2),
+                 static_cast<int>((quit->minY + quit->maxY) / 2)};
+    std::int32_t money = engine::PlayerPrefs::GetInt("Money", -1);
+    ASSERT_GT(money, 0);
+    // The menu's toolkit reads where the pointer is from the display, not from events.
+    SDL_WarpMouseInWindow(app_->window().sdl(), at.x, at.y);
+    Frames(2);
+    Mouse(SDL_MOUSEBUTTONDOWN, at);
+    Frames(1);
+    Mouse(SDL_MOUSEBUTTONUP, at);
+    bool running = true;
+    for (int i = 0; i < 5 && running; ++i) running = app_->Frame(desktop::kFixedFrame);
+    EXPECT_FALSE(running) << "the game did not quit";
+
+    // The database file alone, as a crash right now would leave it.
+    fs::copy_file(dir_ / "prefs.db", dir_ / "copy.db");
+    engine::SqlitePreferenceStore copy;
+    ASSERT_TRUE(copy.Open((dir_ / "copy.db").string()));
+    EXPECT_EQ(copy.GetInt("Money", -1), money);
 }
 
 TEST(DesktopFigures, AWalkingFigureSwingsItsLegsAndAStandingOneKeepsThemTogether) {

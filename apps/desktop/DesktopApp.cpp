@@ -16,6 +16,7 @@
 
 #include "Autoplayer.h"
 #include "DesktopHaptics.h"
+#include "FatalError.h"
 #include "HostSetup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -146,8 +147,9 @@ bool DesktopApp::Start(std::string& error) {
     StyleTools();
     inspector_.SetOpen(options_.inspector);
     if (!options_.mute) {
+        QuietAudioLibraryDiagnostics();
         std::string why;
-        if (!sounds_.Open(why)) engine::Log::Info("Sound effects are off: " + why);
+        if (!sounds_.Open(why)) engine::Log::Info("Sound is off: " + why);
     }
 
     engine::Engine& e = engine::Engine::Get();

@@ -5,6 +5,7 @@
 
 #include "DesktopApp.h"
 #include "DesktopOptions.h"
+#include "FatalError.h"
 
 namespace {
 
@@ -38,12 +39,15 @@ int main(int argc, char** argv) {
         std::cerr << "mansion: " << error << "\n";
         return 2;
     }
+    // A player who started the game from a menu reads errors in a box; timed, hidden and
+    // screenshot runs are tools' runs and must never wait for a click.
+    const bool dialogs = !options->hidden && !options->seconds && options->screenshot.empty();
     desktop::DesktopApp app(*options);
     if (!app.Start(error)) {
-        std::cerr << "mansion: " << error << "\n";
+        desktop::ReportFatal(error, dialogs);
         return 2;
     }
     int code = app.Run(error);
-    if (code != 0) std::cerr << "mansion: " << error << "\n";
+    if (code != 0) desktop::ReportFatal(error, dialogs);
     return code;
 }

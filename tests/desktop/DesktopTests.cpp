@@ -507,11 +507,11 @@ struct RunResult {
     std::string err;
 };
 
-RunResult RunBinary(const std::string& env, const std::string& args, const fs::path& dir) {
+RunResult RunBinary(const std::string& env, const std::string& args, const fs::path& dir, bool mute = true) {
     fs::path err = dir / "stderr.txt";
     std::string cmd =
         "env LSAN_OPTIONS=print_suppressions=0:suppressions=" + std::string(MANSION_TEST_DATA_DIR) +
-        "/lsan.supp " + env + " " + MANSION_DESKTOP_BINARY + " --mute --prefs " +
+        "/lsan.supp " + env + " " + MANSION_DESKTOP_BINARY + (mute ? " --mute" : "") + " --prefs " +
         (dir / "prefs.db").string() + " --data " + dir.string() + " " + args + " >/dev/null 2>" +
         err.string();
     int status = std::system(cmd.c_str());
@@ -563,6 +563,24 @@ TEST(DesktopProgram, OnADriverWithoutOpenGL33ItSaysSoInOneLineAndExitsWithTwo) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("OpenGL 3.3"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// The audio library's own complaints (eight lines without a sound card) stay off the
+// terminal; the game says once that sound is off and plays on.
+TEST(DesktopProgram, WithoutAnAudioDeviceItSaysSoInOneLineAndPlaysOn) {
+    if (!DisplayOpens()) GTEST_SKIP() << "no display can be opened (run under xvfb-run)";
+    fs::path dir = TestDir();
+    RunResult r = RunBinary("env SDL_AUDIODRIVER=alsa AUDIODEV=mansion_no_such_device",
+                            std::string("--content ") + MANSION_TEST_DATA_DIR +
+                                "/content --scene showroom --hidden --seconds 0.3",
+                            dir, false);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    std::istringstream lines(r.err);
+    int sound = 0;
+    for (std::string line; std::getline(lines, line);)
+        sound += line.find("Sound is off") != std::string::npos;
+    EXPECT_EQ(sound, 1) << r.err;
 }
 
 TEST(DesktopRecording, WritesOnlyChangesOfTheStickAndStartsFromRest) {

@@ -21,6 +21,7 @@
 #include "DesktopHaptics.h"
 #include "DesktopOptions.h"
 #include "InputRecorder.h"
+#include "ModelCache.h"
 #include "PauseMenu.h"
 #include "SoundEffects.h"
 #include "UiPainter.h"
@@ -631,6 +632,36 @@ TEST(DesktopSounds, PickupsPaymentsAndLevelUpsSoundEvenWithVibrationOff) {
         EXPECT_GT(peak, 0.1f);
         EXPECT_LE(peak, 1.0f);
     }
+}
+
+// The mansion's models read as meshes with their materials; a broken or missing file is an
+// error naming it, and the scene keeps its primitive.
+TEST(DesktopModels, ContentModelsReadAndABrokenFileIsAOneLineErrorNamingIt) {
+    const fs::path models = fs::path(MANSION_TEST_CONTENT_DIR) / "models";
+    for (const char* name : {"piano", "lamp", "chandelier", "armchairs", "bar", "gramophone", "figure"}) {
+        std::vector<desktop::MeshData> meshes;
+        desktop::LoadedModel model;
+        std::string error;
+        ASSERT_TRUE(
+            desktop::ModelCache::Read((models / (std::string(name) + ".glb")).string(), meshes, model, error))
+            << error;
+        EXPECT_EQ(meshes.size(), model.pieces.size());
+        EXPECT_GT(model.bounds.extents.y, 0.05f) << name;
+        std::set<std::string> materials;
+        for (const desktop::ModelPiece& p : model.pieces) materials.insert(p.material);
+        EXPECT_GE(materials.size(), 3u) << name;
+    }
+    fs::path dir = TestDir();
+    std::ofstream(dir / "broken.glb") << "glTF but not really";
+    std::vector<desktop::MeshData> meshes;
+    desktop::LoadedModel model;
+    std::string error;
+    EXPECT_FALSE(desktop::ModelCache::Read((dir / "broken.glb").string(), meshes, model, error));
+    EXPECT_NE(error.find("broken.glb"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_FALSE(desktop::ModelCache::Read((dir / "absent.glb").string(), meshes, model, error));
+    EXPECT_NE(error.find("absent.glb"), std::string::npos) << error;
+    fs::remove_all(dir);
 }
 
 TEST(DesktopPopups, OpeningGrowsFromSmallAndClearClosingShrinksToNothing) {

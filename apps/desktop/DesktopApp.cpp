@@ -384,6 +384,10 @@ void DesktopApp::RenderPhase() {
     painter_.SetHovered(input_.hoveredButton());
     painter_.Paint(*ImGui::GetBackgroundDrawList(), camera, width_, height_, ppp_, renderer_.textures(),
                    renderer_.placeholderLabels());
+    if (painter_.popupsOpened() != popupsHeard_) {
+        popupsHeard_ = painter_.popupsOpened();
+        sounds_.Play(Sound::Popup);
+    }
     renderInTick_ += std::chrono::duration<double>(Clock::now() - begin).count();
 }
 

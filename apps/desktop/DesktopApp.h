@@ -102,6 +102,7 @@ private:
     PauseMenu pause_;
     bool wasPaused_ = false;
     bool savedForQuit_ = false;
+    std::uint64_t popupsHeard_ = 0;  // the painter's popup count the popup sound last followed
     SoundEffects sounds_;
     std::unique_ptr<engine::SqlitePreferenceStore> store_;
     std::unique_ptr<sim::Autoplayer> bot_;

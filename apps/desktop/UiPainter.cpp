@@ -219,8 +219,10 @@ UiPainter::Effect UiPainter::EffectFor(const engine::Graphic& graphic) {
                 const engine::Canvas& canvas = *parent->gameObject().GetComponent<engine::Canvas>();
                 Vec2 size = engine::UiLayout::Place(o).size, whole = canvas.size();
                 shown.since = now_;
-                shown.pops = o.GetComponent<engine::Animator>() == nullptr &&
-                             size.x * size.y >= 0.2f * whole.x * whole.y;
+                bool animated = o.GetComponent<engine::Animator>() != nullptr;
+                shown.pops = !animated && size.x * size.y >= 0.2f * whole.x * whole.y;
+                // The offers and their follow-ups open with an animation of their own.
+                if (animated) ++popupsOpened_;
             }
             shown.lastFrame = paintFrame_;
             double age = now_ - shown.since;

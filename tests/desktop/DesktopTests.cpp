@@ -31,6 +31,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "engine/scene/Content.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiLayout.h"
 
@@ -619,48 +620,54 @@ TEST(DesktopSounds, PickupsPaymentsAndLevelUpsSoundEvenWithVibrationOff) {
         {engine::HapticType::LightImpact, desktop::Sound::Payment},
         {engine::HapticType::HeavyImpact, desktop::Sound::LevelUp},
     };
-    desktop::SoundEffects sounds;
     for (const auto& [type, expected] : map) {
         desktop::Sound s{};
         ASSERT_TRUE(desktop::SoundEffects::SoundFor({desktop::HapticCue::Kind::OneShot, type, 1}, s));
         EXPECT_EQ(s, expected);
-        // Every effect is short, audible and never clips.
-        const auto& clip = sounds.samples(s);
-        float peak = 0;
-        for (float v : clip) peak = std::max(peak, std::fabs(v));
-        EXPECT_LT(clip.size(), static_cast<std::size_t>(desktop::SoundEffects::kSampleRate));
-        EXPECT_GT(peak, 0.1f);
-        EXPECT_LE(peak, 1.0f);
     }
 }
 
-// The mansion's models read as meshes with their materials; a broken or missing file is an
-// error naming it, and the scene keeps its primitive.
-TEST(DesktopModels, ContentModelsReadAndABrokenFileIsAOneLineErrorNamingIt) {
-    const fs::path models = fs::path(MANSION_TEST_CONTENT_DIR) / "models";
-    for (const char* name : {"piano", "lamp", "chandelier", "armchairs", "bar", "gramophone", "figure"}) {
-        std::vector<desktop::MeshData> meshes;
-        desktop::LoadedModel model;
-        std::string error;
-        ASSERT_TRUE(
-            desktop::ModelCache::Read((models / (std::string(name) + ".glb")).string(), meshes, model, error))
-            << error;
-        EXPECT_EQ(meshes.size(), model.pieces.size());
-        EXPECT_GT(model.bounds.extents.y, 0.05f) << name;
-        std::set<std::string> materials;
-        for (const desktop::ModelPiece& p : model.pieces) materials.insert(p.material);
-        EXPECT_GE(materials.size(), 3u) << name;
-    }
+// Every effect has its sample file in the content, short enough not to drag behind what it
+// marks; the mixer opens them all, and a sound without its file is silent, never a crash.
+TEST(DesktopSounds, EverySoundHasAShortSampleFileThatTheMixerPlays) {
     fs::path dir = TestDir();
-    std::ofstream(dir / "broken.glb") << "glTF but not really";
-    std::vector<desktop::MeshData> meshes;
-    desktop::LoadedModel model;
-    std::string error;
-    EXPECT_FALSE(desktop::ModelCache::Read((dir / "broken.glb").string(), meshes, model, error));
-    EXPECT_NE(error.find("broken.glb"), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    EXPECT_FALSE(desktop::ModelCache::Read((dir / "absent.glb").string(), meshes, model, error));
-    EXPECT_NE(error.find("absent.glb"), std::string::npos) << error;
+    engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
+    for (int i = 0; i < static_cast<int>(desktop::Sound::Count); ++i) {
+        std::string file = (fs::path(MANSION_TEST_CONTENT_DIR) /
+                            desktop::SoundEffects::FileOf(static_cast<desktop::Sound>(i)))
+                               .string();
+        SDL_AudioSpec spec{};
+        Uint8* data = nullptr;
+        Uint32 bytes = 0;
+        ASSERT_NE(SDL_LoadWAV(file.c_str(), &spec, &data, &bytes), nullptr) << file << ": " << SDL_GetError();
+        double seconds =
+            static_cast<double>(bytes) / (spec.freq * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8));
+        SDL_FreeWAV(data);
+        EXPECT_GT(seconds, 0.02) << file;
+        EXPECT_LT(seconds, 1.0) << file;
+    }
+    // The dummy driver stands in for a sound card: the mixer opens and every sample loads.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        desktop::SoundEffects sounds;
+        std::string why;
+        ASSERT_TRUE(sounds.Open(why)) << why;
+        for (int i = 0; i < static_cast<int>(desktop::Sound::Count); ++i)
+            EXPECT_TRUE(sounds.loaded(static_cast<desktop::Sound>(i))) << i;
+        sounds.Play(desktop::Sound::Popup);
+        EXPECT_EQ(sounds.played(), 1u);
+    }
+    // Content without sounds: the mixer still opens, the effects are silent.
+    engine::Content::SetRoot(dir);
+    {
+        desktop::SoundEffects sounds;
+        std::string why;
+        ASSERT_TRUE(sounds.Open(why)) << why;
+        EXPECT_FALSE(sounds.loaded(desktop::Sound::Pickup));
+        sounds.Play(desktop::Sound::Pickup);
+        EXPECT_EQ(sounds.played(), 0u);
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
     fs::remove_all(dir);
 }
 

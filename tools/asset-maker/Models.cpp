@@ -54,23 +54,23 @@ Profile TurnedLeg(float height, float top, float foot) {
 // Every piece of furniture shows its front to -z, the side the player walks up from; origin on
 // the floor under its middle.
 
+// The grand's outline seen from above: straight keyboard side at the front, the curved
+// bentside sweeping back to the tail.
+const Profile kPianoOutline = {{0.78f, -0.6f},  {0.80f, 0.0f},   {0.70f, 0.45f}, {0.45f, 0.85f}, {0.12f, 1.08f},
+                               {-0.25f, 1.15f}, {-0.55f, 1.02f}, {-0.78f, 0.8f}, {-0.8f, -0.6f}};
+
+// The case, keyboard and legs; the lid and the bench are models of their own, as a scene may
+// open the one and recover the other.
 Model Piano() {
     Model m;
     m.materials = {Mat("lacquer", 0x121014, 0.18f), Mat("gold", 0xD4A94A, 0.3f, 1),
                    Mat("ivory", 0xF4EEDC, 0.35f), Mat("ebony", 0x0A0A0C, 0.3f), Mat("felt", 0x7A1E2C, 0.9f)};
     Part& p = m.Add("piano");
-    // The grand's outline seen from above: straight keyboard side at the front, the curved
-    // bentside sweeping back to the tail.
-    const Profile outline = {{0.78f, -0.6f},  {0.80f, 0.0f},   {0.70f, 0.45f}, {0.45f, 0.85f}, {0.12f, 1.08f},
-                             {-0.25f, 1.15f}, {-0.55f, 1.02f}, {-0.78f, 0.8f}, {-0.8f, -0.6f}};
+    const Profile& outline = kPianoOutline;
     p.Extrude("lacquer", outline, 0.58f, 0.9f);
     Place rim;
     rim.scale = {1.015f, 1, 1.015f};
     p.Extrude("gold", outline, 0.88f, 0.915f, rim);
-    // The closed lid, a shade smaller than the case.
-    Place lid = At(0, 0.915f, 0.02f);
-    lid.scale = {0.97f, 1, 0.97f};
-    p.Extrude("lacquer", outline, 0.0f, 0.025f, lid);
     // Keyboard case, keys and the music desk.
     p.Box("lacquer", {1.62f, 0.14f, 0.34f}, 0.03f, At(0, 0.66f, -0.72f));
     p.Box("ivory", {1.42f, 0.035f, 0.2f}, 0.005f, At(0, 0.745f, -0.78f));
@@ -89,11 +89,51 @@ Model Piano() {
     }
     p.Box("lacquer", {0.2f, 0.5f, 0.06f}, 0.02f, At(0, 0.3f, -0.45f));
     for (float x : {-0.05f, 0.05f}) p.Box("gold", {0.035f, 0.02f, 0.14f}, 0.005f, At(x, 0.05f, -0.52f));
-    // The bench.
-    p.Box("felt", {0.8f, 0.08f, 0.34f}, 0.03f, At(0, 0.5f, -1.15f));
+    return m;
+}
+
+// The lid, hinged at its front edge (the origin's line along x): flat it closes the case,
+// turned about x it stands open.
+Model PianoLid() {
+    Model m;
+    m.materials = {Mat("lacquer", 0x121014, 0.18f), Mat("gold", 0xD4A94A, 0.3f, 1), Mat("felt", 0x7A1E2C, 0.9f)};
+    Part& p = m.Add("lid");
+    Place lid = At(0, 0, 0.6f);
+    lid.scale = {0.97f, 1, 0.97f};
+    p.Extrude("lacquer", kPianoOutline, 0.0f, 0.025f, lid);
+    p.Box("gold", {1.2f, 0.012f, 0.03f}, 0.004f, At(0, 0.028f, 0.02f));
+    p.Box("felt", {1.3f, 0.006f, 0.02f}, 0.0f, At(0, -0.004f, 0.03f));
+    return m;
+}
+
+// Its seat is white felt, so a renderer's material colours it.
+Model PianoBench() {
+    Model m;
+    m.materials = {Mat("felt", 0xF2F0EE, 0.9f), Mat("lacquer", 0x121014, 0.18f), Mat("gold", 0xD4A94A, 0.3f, 1)};
+    Part& p = m.Add("bench");
+    p.Box("felt", {0.8f, 0.09f, 0.34f}, 0.035f, At(0, 0.5f, 0));
+    p.Box("lacquer", {0.82f, 0.05f, 0.36f}, 0.015f, At(0, 0.44f, 0));
     for (float x : {-0.34f, 0.34f})
-        for (float z : {-1.28f, -1.02f})
-            p.Lathe("lacquer", TurnedLeg(0.46f, 0.025f, 0.035f), 12, At(x, 0, z));
+        for (float z : {-0.13f, 0.13f}) {
+            p.Lathe("lacquer", TurnedLeg(0.42f, 0.025f, 0.035f), 12, At(x, 0, z));
+            p.Cylinder("gold", 0.038f, 0.025f, 12, At(x, 0, z));
+        }
+    return m;
+}
+
+// The hall's long bar: four metres along z, its customers' side at -x with the foot rail.
+Model BarCounter() {
+    Model m;
+    m.materials = {Mat("mahogany", 0x5A2418, 0.35f), Mat("marble", 0xE9E2D8, 0.2f), Mat("brass", 0xC9973E, 0.28f, 1),
+                   Glow("strip", 0xFFC97A, 1.2f)};
+    Part& p = m.Add("bar_counter");
+    p.Box("mahogany", {1.1f, 1.02f, 3.9f}, 0.05f, At(0, 0.51f, 0));
+    for (int i = 0; i < 5; ++i)
+        p.Box("mahogany", {0.04f, 0.7f, 0.62f}, 0.015f, At(-0.56f, 0.5f, -1.56f + 0.78f * static_cast<float>(i)));
+    p.Box("marble", {1.35f, 0.07f, 4.1f}, 0.025f, At(0, 1.06f, 0));
+    p.Box("strip", {0.03f, 0.02f, 3.7f}, 0.008f, At(-0.57f, 0.96f, 0));
+    p.Cylinder("brass", 0.03f, 4.0f, 12, Turned(-0.68f, 0.16f, -2.0f, 0, 90));
+    for (float z : {-1.6f, 0.0f, 1.6f}) p.Cylinder("brass", 0.018f, 0.16f, 8, At(-0.68f, 0, z));
     return m;
 }
 
@@ -319,8 +359,15 @@ Model Figure() {
 }  // namespace
 
 std::vector<NamedModel> AllModels() {
-    return {{"piano", Piano()},         {"lamp", Lamp()}, {"chandelier", Chandelier()},
-            {"armchairs", Armchairs()}, {"bar", Bar()},   {"gramophone", Gramophone()},
+    return {{"piano", Piano()},
+            {"piano_lid", PianoLid()},
+            {"piano_bench", PianoBench()},
+            {"lamp", Lamp()},
+            {"chandelier", Chandelier()},
+            {"armchairs", Armchairs()},
+            {"bar", Bar()},
+            {"bar_counter", BarCounter()},
+            {"gramophone", Gramophone()},
             {"figure", Figure()}};
 }
 

@@ -18,6 +18,7 @@
 #include "DesktopHaptics.h"
 #include "FatalError.h"
 #include "HostSetup.h"
+#include "OfferPolicy.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -180,6 +181,8 @@ bool DesktopApp::Start(std::string& error) {
     }
     if (options_.bot) {
         bot_ = std::make_unique<sim::Autoplayer>();
+        // As in the headless runner: the bot gets past the offers that pause play by declining.
+        offers_ = std::make_unique<sim::OfferPolicy>(sim::OfferPolicy::Mode::Decline);
         input_.SetSteeringDisabled(true);
     }
     if (!e.LoadSceneNow(options_.scene, error)) {
@@ -431,7 +434,11 @@ bool DesktopApp::Frame(double dt, bool draw) {
     FollowApplicationSettings();
 
     // The autoplayer steers the coming frame, whose real clock will read this much.
-    if (bot_ && !paused()) bot_->BeforeFrame(engine::Time::unscaledTime() + dt);
+    if (bot_ && !paused()) {
+        const double frameTime = engine::Time::unscaledTime() + dt;
+        offers_->BeforeFrame(frameTime);
+        bot_->BeforeFrame(frameTime, offers_.get());
+    }
 
     renderInTick_ = 0;
     sceneInTick_ = 0;

@@ -30,7 +30,8 @@ class SqlitePreferenceStore;
 }
 namespace sim {
 class Autoplayer;
-}
+class OfferPolicy;
+}  // namespace sim
 
 namespace desktop {
 
@@ -73,6 +74,9 @@ public:
     const DesktopOptions& options() const { return options_; }
     bool focused() const { return focused_; }
     PauseMenu& pauseMenu() { return pause_; }
+    // With --bot: the autoplayer and its answers to the offers, as the headless runner's.
+    const sim::Autoplayer* bot() const { return bot_.get(); }
+    const sim::OfferPolicy* offers() const { return offers_.get(); }
     // The game's clocks stand still: the pause menu or the key help is up.
     bool paused() const { return pause_.isOpen() || pause_.showsKeyHelp(); }
 
@@ -106,6 +110,7 @@ private:
     SoundEffects sounds_;
     std::unique_ptr<engine::SqlitePreferenceStore> store_;
     std::unique_ptr<sim::Autoplayer> bot_;
+    std::unique_ptr<sim::OfferPolicy> offers_;  // with the bot: how it answers the offers
     bool started_ = false;
     bool quit_ = false;
     bool focused_ = true;

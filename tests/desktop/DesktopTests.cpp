@@ -16,12 +16,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Autoplayer.h"
 #include "CharacterFigure.h"
 #include "DesktopApp.h"
 #include "DesktopHaptics.h"
 #include "DesktopOptions.h"
 #include "InputRecorder.h"
 #include "ModelCache.h"
+#include "OfferPolicy.h"
 #include "PauseMenu.h"
 #include "SoundEffects.h"
 #include "UiPainter.h"
@@ -452,6 +454,27 @@ TEST_F(DesktopLevel, EscPausesTheGameAndQuittingFromTheMenuSavesTheStore) {
     engine::SqlitePreferenceStore copy;
     ASSERT_TRUE(copy.Open((dir_ / "copy.db").string()));
     EXPECT_EQ(copy.GetInt("Money", -1), money);
+}
+
+// The desktop bot plays on past the offers as the headless runner's does: it declines them
+// with the runner's policy instead of standing before the first free-level popup.
+TEST_F(Desktop, TheBotAnswersTheOffersAndKeepsPlayingTheLevel) {
+    desktop::DesktopOptions o = ShowroomOptions(dir_);
+    o.contentDir = MANSION_TEST_CONTENT_DIR;
+    o.scene = "level";
+    o.bot = true;
+    o.screenshot = (dir_ / "bot.png").string();
+    o.seconds = 240.0;
+    desktop::DesktopApp& app = Start(o);
+    std::string error;
+    ASSERT_EQ(app.Run(error), 0) << error;
+    ASSERT_NE(app.offers(), nullptr);
+    const sim::OfferPolicy::Stats& answered = app.offers()->stats();
+    EXPECT_GE(answered.continued + answered.declined, 1) << "no offer was answered";
+    EXPECT_GE(app.bot()->stats().levelsPaid, 8) << "the bot stopped paying";
+    engine::GameObject* popup = engine::Engine::Get().Find("HUD/GirlPopup");
+    EXPECT_TRUE(popup == nullptr || !popup->activeInHierarchy())
+        << "left standing before the free-level offer";
 }
 
 TEST(DesktopFigures, AWalkingFigureSwingsItsLegsAndAStandingOneKeepsThemTogether) {

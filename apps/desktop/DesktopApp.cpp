@@ -14,11 +14,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AdOverlay.h"
 #include "Autoplayer.h"
 #include "DesktopHaptics.h"
 #include "FatalError.h"
 #include "HostSetup.h"
 #include "OfferPolicy.h"
+#include "engine/adnet/AdNet.h"
+#include "engine/adnet/AdScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -32,6 +35,9 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Content.h"
 #include "player/TouchTracker.h"
+#include "services/sdk/ConsentService.h"
+#include "services/sdk/Core.h"
+#include "services/sdk/PrivacyChoices.h"
 #include "services/sdk/SimulatedSdk.h"
 #include "ui/UIManager.h"
 
@@ -131,6 +137,14 @@ bool DesktopApp::Start(std::string& error) {
     sdkSettings.userDataFolder = platform.userDataFolder;
     sdkSettings.eventsFile = options_.eventsFile;
     sdkSettings.idSeed = options_.seed;
+    sdkSettings.consent = options_.consent;
+    sdkSettings.remoteConfig = options_.remoteConfig;
+    if (sdkSettings.remoteConfig.empty()) {
+        std::string why;
+        if (auto published = engine::Content::Resolve("config/remote/default.json", why);
+            published && std::filesystem::is_regular_file(*published))
+            sdkSettings.remoteConfig = published->string();
+    }
     if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
     if (!options_.record.empty() && !recorder_.Open(options_.record, error)) return false;
 
@@ -190,6 +204,12 @@ bool DesktopApp::Start(std::string& error) {
         return false;
     }
     sdk::EnsureSdkObjects();
+    // The publisher layer waits for the player's privacy answer; a player's first run asks it
+    // (the settings panel asks again on request).
+    privacyChoices_ = sdk::PrivacyChoices::OpenRequested().Subscribe([this] { consent_.Open(); });
+    if (auto* consent = Talvik::Core::GetService<Talvik::Privacy::ConsentService>();
+        consent != nullptr && consent->NeedsDecision() && options_.Interactive())
+        consent_.Open();
     if (!options_.inspect.empty()) {
         engine::GameObject* o = e.Find(options_.inspect);
         if (o == nullptr)
@@ -306,7 +326,8 @@ void DesktopApp::PollEvents() {
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat != 0) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE) pause_.Back();
+                // The privacy question waits for its answer.
+                if (e.key.keysym.sym == SDLK_ESCAPE && !consent_.isOpen()) pause_.Back();
                 if (e.key.keysym.sym == SDLK_h) pause_.ToggleKeyHelp();
                 if (e.key.keysym.sym == SDLK_F1) inspector_.Toggle();
                 if (e.key.keysym.sym == SDLK_F12) SaveScreenshotNow();
@@ -348,6 +369,17 @@ void DesktopApp::DrawPauseMenu() {
         default:
             break;
     }
+}
+
+void DesktopApp::DrawConsentDialog() {
+    ConsentDialog::Answer answer = consent_.Draw(painter_.fonts().game, static_cast<float>(width_) / ppp_,
+                                                 static_cast<float>(height_) / ppp_);
+    if (answer == ConsentDialog::Answer::None) return;
+    auto* consent = Talvik::Core::GetService<Talvik::Privacy::ConsentService>();
+    if (consent == nullptr) return;
+    // Both decisions at once; the facade hears the change and starts what the answer allows.
+    consent->SetAll(answer == ConsentDialog::Answer::Accept ? Talvik::Privacy::ConsentStatus::Granted
+                                                            : Talvik::Privacy::ConsentStatus::Denied);
 }
 
 void DesktopApp::SaveBeforeQuit() {
@@ -451,7 +483,10 @@ bool DesktopApp::Frame(double dt, bool draw) {
     auto toolsBegin = Clock::now();
     DrawStick();
     inspector_.Draw(stats_);
+    DrawAds(engine::AdNet::screen(), painter_.fonts().game, static_cast<float>(width_) / ppp_,
+            static_cast<float>(height_) / ppp_, ppp_);
     DrawPauseMenu();
+    DrawConsentDialog();
     ImGui::Render();
     glViewport(0, 0, width_, height_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

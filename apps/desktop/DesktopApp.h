@@ -24,6 +24,7 @@
 #include "SoundEffects.h"
 #include "UiPainter.h"
 #include "Window.h"
+#include "engine/core/Event.h"
 
 namespace engine {
 class SqlitePreferenceStore;
@@ -78,7 +79,8 @@ public:
     const sim::Autoplayer* bot() const { return bot_.get(); }
     const sim::OfferPolicy* offers() const { return offers_.get(); }
     // The game's clocks stand still: the pause menu or the key help is up.
-    bool paused() const { return pause_.isOpen() || pause_.showsKeyHelp(); }
+    bool paused() const { return pause_.isOpen() || pause_.showsKeyHelp() || consent_.isOpen(); }
+    ConsentDialog& consentDialog() { return consent_; }
 
 private:
     void PollEvents();
@@ -92,6 +94,7 @@ private:
     void SaveScreenshotNow();
     void SetPaused(bool paused);
     void DrawPauseMenu();
+    void DrawConsentDialog();
     // Closing the window or quitting: the game hears it is going away and the store is made
     // durable, once.
     void SaveBeforeQuit();
@@ -104,6 +107,8 @@ private:
     InputRecorder recorder_;
     Inspector inspector_;
     PauseMenu pause_;
+    ConsentDialog consent_;
+    engine::ScopedConnection privacyChoices_;  // the settings panel asks for the dialog
     bool wasPaused_ = false;
     bool savedForQuit_ = false;
     std::uint64_t popupsHeard_ = 0;  // the painter's popup count the popup sound last followed

@@ -69,6 +69,14 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>
                 error = "--seed expects a whole number, got '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--remote-config") {
+            if (!value(o.remoteConfig)) return std::nullopt;
+        } else if (a == "--consent") {
+            if (!value(o.consent)) return std::nullopt;
+            if (o.consent != "granted" && o.consent != "denied" && o.consent != "undecided") {
+                error = "--consent expects granted, denied or undecided, got '" + o.consent + "'";
+                return std::nullopt;
+            }
         } else if (a == "--bot") {
             o.bot = true;
         } else if (a == "--fullscreen") {

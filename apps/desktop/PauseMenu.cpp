@@ -53,6 +53,51 @@ void CentredText(const char* text, ImVec4 color) {
     ImGui::TextColored(color, "%s", text);
 }
 
+bool Button(std::vector<MenuButton>& rects, const char* label, float width, float height) {
+    bool pressed = ImGui::Button(label, {width, height});
+    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    rects.push_back({label, min.x, min.y, max.x, max.y});
+    return pressed;
+}
+
+// The game's look for one dialog: colours, rounding, spacing, and text sized by the window's
+// short side, so a dialog reads alike on every screen. Undone when it goes out of scope.
+class DialogStyle {
+public:
+    DialogStyle(ImFont* font, float screenW, float screenH)
+        : font_(font), size_(std::clamp(std::min(screenW, screenH) * 0.045f, 14.0f, 40.0f)) {
+        if (font_ != nullptr) ImGui::PushFont(font_);
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, kWindow);
+        ImGui::PushStyleColor(ImGuiCol_Button, kButton);
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kButtonHovered);
+        ImGui::PushStyleColor(ImGuiCol_ButtonActive, kButtonActive);
+        ImGui::PushStyleColor(ImGuiCol_Border, kGold);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, size_ * 0.6f);
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, size_ * 0.4f);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 2.0f);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {size_, size_ * 0.8f});
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {size_ * 0.4f, size_ * 0.45f});
+        Dim(screenW, screenH);
+    }
+    ~DialogStyle() {
+        ImGui::PopStyleVar(5);
+        ImGui::PopStyleColor(5);
+        if (font_ != nullptr) ImGui::PopFont();
+    }
+    DialogStyle(const DialogStyle&) = delete;
+    DialogStyle& operator=(const DialogStyle&) = delete;
+
+    float size() const { return size_; }
+    // The font scale that draws text `size() * factor` points high.
+    float Scale(float factor = 1.0f) const {
+        return font_ != nullptr ? size_ * factor / font_->FontSize : factor;
+    }
+
+private:
+    ImFont* font_;
+    float size_;
+};
+
 }  // namespace
 
 std::span<const KeyHelpLine> KeyHelpLines() {
@@ -67,32 +112,12 @@ void PauseMenu::Back() {
     open_ = !open_;
 }
 
-bool PauseMenu::Button(const char* label, float width, float height) {
-    bool pressed = ImGui::Button(label, {width, height});
-    ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    buttons_.push_back({label, min.x, min.y, max.x, max.y});
-    return pressed;
-}
-
 PauseMenu::Choice PauseMenu::Draw(ImFont* font, float screenW, float screenH) {
     buttons_.clear();
     if (!open_ && !keyHelp_) return Choice::None;
     Choice choice = Choice::None;
-    // Text sized by the window's short side, so the menu reads alike on every screen.
-    float size = std::clamp(std::min(screenW, screenH) * 0.045f, 14.0f, 40.0f);
-    if (font != nullptr) ImGui::PushFont(font);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, kWindow);
-    ImGui::PushStyleColor(ImGuiCol_Button, kButton);
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kButtonHovered);
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, kButtonActive);
-    ImGui::PushStyleColor(ImGuiCol_Border, kGold);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, size * 0.6f);
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, size * 0.4f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 2.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {size, size * 0.8f});
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {size * 0.4f, size * 0.45f});
-    const float scale = font != nullptr ? size / font->FontSize : 1.0f;
-    Dim(screenW, screenH);
+    DialogStyle style(font, screenW, screenH);
+    const float size = style.size(), scale = style.Scale();
 
     if (keyHelp_) {
         // Smaller type: thirteen lines fit a landscape window's height.
@@ -114,7 +139,7 @@ PauseMenu::Choice PauseMenu::Draw(ImFont* font, float screenW, float screenH) {
             ImGui::Spacing();
             float w = small * 8;
             ImGui::SetCursorPosX((ImGui::GetWindowWidth() - w) * 0.5f);
-            if (Button("Back", w, small * 1.9f)) keyHelp_ = false;
+            if (Button(buttons_, "Back", w, small * 1.9f)) keyHelp_ = false;
         }
         ImGui::End();
     } else {
@@ -123,19 +148,42 @@ PauseMenu::Choice PauseMenu::Draw(ImFont* font, float screenW, float screenH) {
             CentredText("Paused", kGold);
             ImGui::Spacing();
             const float w = ImGui::GetContentRegionAvail().x, h = size * 2.0f;
-            if (Button("Resume", w, h)) choice = Choice::Resume;
-            if (Button("Settings", w, h)) choice = Choice::Settings;
-            if (Button("Key help", w, h)) keyHelp_ = true;
-            if (Button("Save and quit", w, h)) choice = Choice::Quit;
+            if (Button(buttons_, "Resume", w, h)) choice = Choice::Resume;
+            if (Button(buttons_, "Settings", w, h)) choice = Choice::Settings;
+            if (Button(buttons_, "Key help", w, h)) keyHelp_ = true;
+            if (Button(buttons_, "Save and quit", w, h)) choice = Choice::Quit;
         }
         ImGui::End();
     }
 
-    ImGui::PopStyleVar(5);
-    ImGui::PopStyleColor(5);
-    if (font != nullptr) ImGui::PopFont();
     if (choice == Choice::Resume || choice == Choice::Settings) Close();
     return choice;
+}
+
+ConsentDialog::Answer ConsentDialog::Draw(ImFont* font, float screenW, float screenH) {
+    buttons_.clear();
+    if (!open_) return Answer::None;
+    Answer answer = Answer::None;
+    DialogStyle style(font, screenW, screenH);
+    const float size = style.size();
+    if (BeginCentred("##privacy", size * 17, size * 12.5f, screenW, screenH)) {
+        ImGui::SetWindowFontScale(style.Scale());
+        CentredText("Your privacy", kGold);
+        ImGui::Spacing();
+        ImGui::SetWindowFontScale(style.Scale(0.62f));
+        ImGui::TextWrapped("%s", kText);
+        ImGui::Spacing();
+        ImGui::SetWindowFontScale(style.Scale());
+        const float gap = ImGui::GetStyle().ItemSpacing.x;
+        const float w = (ImGui::GetContentRegionAvail().x - gap) * 0.5f, h = size * 2.0f;
+        ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), ImGui::GetWindowHeight() - h - size * 0.9f));
+        if (Button(buttons_, "Decline", w, h)) answer = Answer::Decline;
+        ImGui::SameLine();
+        if (Button(buttons_, "Accept", w, h)) answer = Answer::Accept;
+    }
+    ImGui::End();
+    if (answer != Answer::None) open_ = false;
+    return answer;
 }
 
 }  // namespace desktop

@@ -14,12 +14,15 @@ constexpr const char* kUsage =
     "FILE]\n"
     "               [--screenshot FILE.png] [--seconds N] [--bot] [--record FILE]\n"
     "               [--size WIDTHxHEIGHT] [--fullscreen] [--mute] [--hidden] [--inspector]\n"
-    "               [--inspect PATH] [--seed N]\n"
+    "               [--inspect PATH] [--seed N] [--consent granted|denied|undecided]\n"
+    "               [--remote-config FILE|URL]\n"
     "\n"
     "  --screenshot FILE.png  run N seconds (--seconds, default 3) on a virtual clock, write the\n"
     "                         last frame and quit\n"
     "  --record FILE          write the session's input as a mansion-sim --input script\n"
-    "  --bot                  the autoplayer plays (as mansion-sim --bot)\n"
+    "  --bot                  the autoplayer plays and declines the offers (as mansion-sim --bot)\n"
+    "  --consent ANSWER       the player's privacy answer; without it the first run asks\n"
+    "  --remote-config SOURCE the remote settings (default: the content's config/remote/default.json)\n"
     "\n"
     "  Keys: WASD / arrows move, Esc pause menu, H key help, F1 inspector, F11 full screen,\n"
     "  F12 screenshot.\n"
@@ -39,9 +42,8 @@ int main(int argc, char** argv) {
         std::cerr << "mansion: " << error << "\n";
         return 2;
     }
-    // A player who started the game from a menu reads errors in a box; timed, hidden and
-    // screenshot runs are tools' runs and must never wait for a click.
-    const bool dialogs = !options->hidden && !options->seconds && options->screenshot.empty();
+    // A player who started the game from a menu reads errors in a box.
+    const bool dialogs = options->Interactive();
     desktop::DesktopApp app(*options);
     if (!app.Start(error)) {
         desktop::ReportFatal(error, dialogs);

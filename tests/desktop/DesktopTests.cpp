@@ -27,6 +27,8 @@
 #include "PauseMenu.h"
 #include "SoundEffects.h"
 #include "UiPainter.h"
+#include "engine/adnet/AdNet.h"
+#include "engine/adnet/AdScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -36,6 +38,8 @@
 #include "engine/scene/Content.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiLayout.h"
+#include "services/sdk/ConsentService.h"
+#include "ui/FlyAcross.h"
 
 // Leak checking (sanitizer builds): SDL starts D-Bus, which keeps a connection buffer to the end.
 extern "C" const char* __lsan_default_suppressions() {
@@ -83,6 +87,7 @@ desktop::DesktopOptions ShowroomOptions(const fs::path& dir) {
     o.prefsPath = (dir / "prefs.db").string();
     o.userDataFolder = dir.string();
     o.mute = true;
+    o.consent = "denied";  // answered, so no privacy question waits over the game
     return o;
 }
 
@@ -477,6 +482,109 @@ TEST_F(Desktop, TheBotAnswersTheOffersAndKeepsPlayingTheLevel) {
         << "left standing before the free-level offer";
 }
 
+// The publisher layer starts in the desktop game as in the headless runner, once the privacy
+// question is answered: by --consent, or by the player in the dialog of the first run. Then a
+// banner shows and the ad impressions are recorded.
+TEST_F(Desktop, OnceConsentIsGivenTheGameShowsABannerAndRecordsImpressions) {
+    struct Case {
+        const char* consent;  // --consent; empty: the dialog asks
+        bool dialog;
+    };
+    for (const Case c : {Case{"granted", false}, Case{"", true}}) {
+        SCOPED_TRACE(c.dialog ? "answered in the dialog" : "--consent granted");
+        app_.reset();
+        fs::path dir = dir_ / (c.dialog ? "dialog" : "flag");
+        fs::create_directories(dir);
+        desktop::DesktopOptions o = ShowroomOptions(dir);
+        o.contentDir = MANSION_TEST_CONTENT_DIR;
+        o.scene = "level";
+        o.consent = c.consent;
+        o.bot = true;  // as the runner's ads scenario: the bot plays, declining the offers
+        o.eventsFile = (dir / "events.jsonl").string();
+        Start(o);
+        Frames(2);
+        ASSERT_EQ(app_->consentDialog().isOpen(), c.dialog);
+        if (c.dialog) {
+            EXPECT_TRUE(app_->paused()) << "the game runs on behind the privacy question";
+            const auto& buttons = app_->consentDialog().buttons();
+            auto accept = std::find_if(buttons.begin(), buttons.end(),
+                                       [](const auto& b) { return b.label == "Accept"; });
+            ASSERT_NE(accept, buttons.end());
+            SDL_Point at{static_cast<int>((accept->minX + accept->maxX) / 2),
+                         static_cast<int>((accept->minY + accept->maxY) / 2)};
+            SDL_WarpMouseInWindow(app_->window().sdl(), at.x, at.y);
+            Frames(2);
+            Mouse(SDL_MOUSEBUTTONDOWN, at);
+            Frames(1);
+            Mouse(SDL_MOUSEBUTTONUP, at);
+            Frames(2);
+            ASSERT_FALSE(app_->consentDialog().isOpen()) << "the answer was not taken";
+            EXPECT_EQ(engine::PlayerPrefs::GetInt(Talvik::Privacy::ConsentService::kAnalyticsKey, -1), 1);
+        }
+        // The layer's start-up waits on real-time timeouts: run the game's frames undrawn.
+        bool banner = false;
+        for (int i = 0; i < 60 * 150 && !banner; ++i) {
+            ASSERT_TRUE(app_->Frame(desktop::kFixedFrame, false));
+            banner = engine::AdNet::screen().Banner() != nullptr;
+        }
+        EXPECT_TRUE(banner) << "no banner within 150 s";
+        for (int i = 0; i < 60 * 5; ++i) ASSERT_TRUE(app_->Frame(desktop::kFixedFrame, false));
+        app_->CaptureNextFrame();
+        Frames(1);
+        std::ifstream events(o.eventsFile);
+        std::stringstream text;
+        text << events.rdbuf();
+        EXPECT_NE(text.str().find("ad_impression"), std::string::npos) << "no impression recorded";
+    }
+}
+
+// The play screen fits every window shape: at 16:9, 4:3, 21:9 and 9:16 every button of the
+// HUD (the play screen's, the settings panel's and every popup's, shown or not) and every
+// popup window lies inside the window. Flying rewards cross the screen from edge to edge, so
+// only their height is checked.
+TEST_F(Desktop, EveryHudButtonAndPopupLiesInsideTheWindowAtEveryAspect) {
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    for (const Case c :
+         {Case{"16:9", 1280, 720}, Case{"4:3", 960, 720}, Case{"21:9", 1680, 720}, Case{"9:16", 405, 720}}) {
+        SCOPED_TRACE(c.name);
+        app_.reset();
+        desktop::DesktopOptions o = ShowroomOptions(dir_);
+        o.contentDir = MANSION_TEST_CONTENT_DIR;
+        o.scene = "level";
+        o.width = c.width;
+        o.height = c.height;
+        Start(o);
+        Frames(30);
+        app_->CaptureNextFrame();
+        Frames(1);
+        ASSERT_EQ(app_->lastCapture().width, c.width);
+        ASSERT_EQ(app_->lastCapture().height, c.height);
+        int checked = 0;
+        for (const auto& object : engine::Engine::Get().Objects()) {
+            const engine::GameObject& g = *object;
+            const std::string path = g.Path();
+            if (path.rfind("HUD/", 0) != 0) continue;
+            const bool window = path.ends_with("Popup/Window") || path.ends_with("Panel/Window");
+            if (g.GetComponent<engine::Button>() == nullptr && !window) continue;
+            const bool flies = g.GetComponent<game::FlyAcross>() != nullptr;
+            engine::UiPlacement p = engine::UiLayout::Place(g);
+            for (const engine::Vec3& q : p.corners) {
+                if (!flies) {
+                    EXPECT_GE(q.x, -0.5f) << path;
+                    EXPECT_LE(q.x, static_cast<float>(c.width) + 0.5f) << path;
+                }
+                EXPECT_GE(q.y, -0.5f) << path;
+                EXPECT_LE(q.y, static_cast<float>(c.height) + 0.5f) << path;
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 25) << "the HUD's buttons were not found";
+    }
+}
+
 TEST(DesktopFigures, AWalkingFigureSwingsItsLegsAndAStandingOneKeepsThemTogether) {
     auto feet = [](float stride) {
         std::vector<desktop::FigurePart> parts;
@@ -510,6 +618,8 @@ TEST(DesktopOptions, BadFlagsAreOneLineErrors) {
         {{"--size", "800"}, "--size expects"},
         {{"--size", "10x10"}, "--size expects"},
         {{"--record"}, "--record needs a value"},
+        {{"--consent", "granted", "--remote-config", "r.json"}, ""},
+        {{"--consent", "maybe"}, "--consent expects granted, denied or undecided"},
         {{"--window"}, "unknown option '--window'"},
     };
     for (const Case& c : cases) {

@@ -83,6 +83,8 @@ public:
     ConsentDialog& consentDialog() { return consent_; }
 
 private:
+    // Every path the options name, before the window opens.
+    bool CheckPaths(std::string& error) const;
     void PollEvents();
     void OnWindowEvent(const SDL_WindowEvent& e);
     void UpdateSurface();

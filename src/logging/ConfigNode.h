@@ -8,7 +8,7 @@
 
 #include "engine/core/Event.h"
 
-namespace Talvik {
+namespace Talvik::Config {
 
 class ConfigNode {
 public:
@@ -36,4 +36,8 @@ private:
     engine::Event<> externallyUpdated_;
 };
 
+}  // namespace Talvik::Config
+
+namespace Talvik {
+using Config::ConfigNode;
 }  // namespace Talvik

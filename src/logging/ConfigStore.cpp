@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "logging/Log.h"
 
-namespace Talvik {
+namespace Talvik::Config {
 namespace {
 
 // "logger" + "customCategories[1].minimumPriority: ..." or "logger" + ": expected an object".
@@ -16,7 +16,8 @@ std::string Located(const std::string& key, const std::string& error) {
 }
 
 // "ConfigStore :: <operation> :: '<file>'<text>", built in place.
-std::string Line(std::string_view operation, const std::string& file, std::initializer_list<std::string_view> text) {
+std::string Line(std::string_view operation, const std::string& file,
+                 std::initializer_list<std::string_view> text) {
     std::string line = "ConfigStore :: ";
     line += operation;
     line += " :: '";
@@ -149,8 +150,8 @@ bool ConfigStore::ApplyDocument(nlohmann::json document, Stamp stamp) {
             auto it = document_.find(key);
             if (it == document_.end()) {
                 if (!cached.value.is_null())
-                    warnings.push_back(
-                        Line("Reload", file, {" no longer holds node '", key, "'; the node keeps its values."}));
+                    warnings.push_back(Line(
+                        "Reload", file, {" no longer holds node '", key, "'; the node keeps its values."}));
                 cached.value = nullptr;
                 continue;
             }
@@ -158,7 +159,8 @@ bool ConfigStore::ApplyDocument(nlohmann::json document, Stamp stamp) {
             cached.value = *it;  // a broken value is reported once, until it changes again
             std::string error;
             if (!cached.node->Read(*it, error)) {
-                errors.push_back(Line("Reload", file, {": ", Located(key, error), "; the node keeps its values."}));
+                errors.push_back(
+                    Line("Reload", file, {": ", Located(key, error), "; the node keeps its values."}));
                 continue;
             }
             std::vector<std::string> problems;
@@ -199,17 +201,22 @@ std::shared_ptr<ConfigNode> ConfigStore::GetNode(const std::string& key,
     return node;
 }
 
-void ConfigStore::Report(const std::vector<std::string>& errors, const std::vector<std::string>& warnings) {
+void ConfigStore::Report(const std::vector<std::string>& errors, const std::vector<std::string>& warnings,
+                         const FilteredLogger::SourceLocation& where) {
     // While the logger is starting it may be the one reading this store: go around it.
     bool viaLogger = Log::IsCreated();
     for (const auto& e : errors) {
-        if (viaLogger) Log::Error(e);
-        else engine::Log::Error(e);
+        if (viaLogger)
+            Log::Error(e, where);
+        else
+            engine::Log::Error(e);
     }
     for (const auto& w : warnings) {
-        if (viaLogger) Log::Warning(w);
-        else engine::Log::Warning(w);
+        if (viaLogger)
+            Log::Warning(w, where);
+        else
+            engine::Log::Warning(w);
     }
 }
 
-}  // namespace Talvik
+}  // namespace Talvik::Config

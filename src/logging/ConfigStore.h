@@ -4,9 +4,10 @@
 // from then on. The host calls CheckForUpdates from its loop; when the file changed on disk,
 // the nodes whose values changed are rewritten in place and announce it.
 //
-// The store may be reached while the framework logger is starting (the logger reads its
-// node from here), so it logs through the facade only once Talvik::Log::IsCreated(), and it
-// never logs or raises events while holding its lock.
+// Its messages go through the framework logger under the "Talvik.Config" categories (the
+// operation that noticed the problem names the rest). The store may be reached while the logger
+// is starting (the logger reads its node from here): then, and only then, it writes to the
+// engine log directly. It never logs or raises events while holding its lock.
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -16,8 +17,9 @@
 #include <vector>
 
 #include "logging/ConfigNode.h"
+#include "logging/SourceLocation.h"
 
-namespace Talvik {
+namespace Talvik::Config {
 
 class ConfigStore {
 public:
@@ -64,7 +66,10 @@ private:
     // Reads and parses the file; false with `error` set when it cannot.
     bool ReadFile(nlohmann::json& document, Stamp& stamp, std::string& error) const;
     bool ApplyDocument(nlohmann::json document, Stamp stamp);
-    static void Report(const std::vector<std::string>& errors, const std::vector<std::string>& warnings);
+    // `where` is the store's operation that found the problems: the messages' category.
+    static void Report(
+        const std::vector<std::string>& errors, const std::vector<std::string>& warnings,
+        const FilteredLogger::SourceLocation& where = FilteredLogger::SourceLocation::current());
 
     mutable std::mutex mutex_;
     std::filesystem::path file_;
@@ -74,4 +79,8 @@ private:
     std::unordered_map<std::string, Cached> nodes_;
 };
 
+}  // namespace Talvik::Config
+
+namespace Talvik {
+using Config::ConfigStore;
 }  // namespace Talvik

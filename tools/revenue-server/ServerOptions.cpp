@@ -1,117 +1,112 @@
 #include "ServerOptions.h"
 
-#include <charconv>
+#include <ostream>
 #include <string_view>
+
+#include "CommandLine.h"
 
 namespace revenue {
 namespace {
 
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+// "500,drop" -> the kinds; false with the name that is not one.
+bool ParseFaultKinds(std::string_view text, std::vector<FaultKind>& kinds, std::string& bad) {
+    kinds.clear();
+    while (!text.empty()) {
+        std::size_t comma = text.find(',');
+        std::string_view name = text.substr(0, comma);
+        auto kind = ParseFaultKind(name);
+        if (!kind) {
+            bad = std::string(name);
+            return false;
+        }
+        kinds.push_back(*kind);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return true;
 }
 
-bool ParseRate(const std::string& text, double& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stod(text, &used);
-        return used == text.size() && out >= 0 && out <= 1;
-    } catch (...) {
-        return false;
+struct CommandLine {
+    explicit CommandLine(ServerOptions& o)
+        : app("Stores the impression records the game posts, in an SQLite file, and lists them.",
+              "revenue-server") {
+        cli::Conventions(app);
+        app.footer("MODE: 500 | error-status | garbage | delay | drop");
+        app.add_option("--db", o.db, "the record store, an SQLite file (required)")->type_name("FILE");
+        app.add_option("--port", o.port,
+                       "the port to listen on; 0 takes a free one and prints it (default 8085)")
+            ->type_name("N")
+            ->check(cli::WholeNumber(0, 65535, "a port number (0 to 65535)"));
+        app.add_option("--host", o.host, "the address to listen on (default 127.0.0.1, loopback only)")
+            ->type_name("ADDRESS");
+        app.add_option("--fail-rate", o.failRate,
+                       "share of requests that fail on purpose, 0 to 1 (needs --fail)")
+            ->type_name("R")
+            ->check(cli::Number(0, 1, "a rate between 0 and 1"));
+        app.add_option("--fail", fail,
+                       "how those requests fail, one or more MODEs (rate 1 without --fail-rate)")
+            ->type_name("MODE[,MODE...]")
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                    std::vector<FaultKind> kinds;
+                    std::string bad;
+                    if (ParseFaultKinds(text, kinds, bad)) return {};
+                    return "unknown mode '" + bad + "' (use 500, error-status, garbage, delay or drop)";
+                },
+                ""));
+        app.add_option("--delay-ms", o.delayMs,
+                       "how long the delay MODE holds an answer, in ms (default 2000)")
+            ->type_name("N")
+            ->check(cli::WholeNumber(0, 3'600'000, "a whole number of milliseconds"));
+        app.add_option("--seed", o.seed, "seed of which requests fail (default 1)")
+            ->type_name("N")
+            ->check(cli::Count("a whole number"));
+        app.add_flag("--quiet", o.quiet, "no summary of the requests when the server stops");
+        app.add_flag("--list", o.list, "print the stored records, one JSON line each, and exit");
+        app.add_flag("--with-meta", o.withMeta,
+                     "--list: wrap each record with its id, path and arrival time");
     }
-}
+
+    bool Finish(ServerOptions& o, std::string& error) const {
+        if (o.db.empty()) {
+            error = "--db FILE is required";
+            return false;
+        }
+        std::string bad;
+        if (!fail.empty()) ParseFaultKinds(fail, o.failKinds, bad);
+        if (o.failRate > 0 && o.failKinds.empty()) {
+            error = "--fail-rate needs --fail MODE to say which failure to make";
+            return false;
+        }
+        if (o.failRate == 0 && !o.failKinds.empty()) o.failRate = 1;
+        if (o.withMeta && !o.list) {
+            error = "--with-meta changes what --list prints: give --list too";
+            return false;
+        }
+        return true;
+    }
+
+    CLI::App app;
+    std::string fail;
+};
 
 }  // namespace
 
-const char* ServerUsage() {
-    return "usage: revenue-server --db FILE [--port N] [--host ADDRESS] [--fail-rate R --fail "
-           "MODE[,MODE...]]\n"
-           "                      [--delay-ms N] [--seed N] [--quiet]\n"
-           "       revenue-server --list --db FILE [--with-meta]\n"
-           "MODE: 500 | error-status | garbage | delay | drop\n";
+std::optional<int> ParseServerCommandLine(const std::vector<std::string>& args, ServerOptions& options,
+                                          std::ostream& out, std::ostream& err) {
+    options = {};
+    CommandLine line(options);
+    if (auto code = cli::Parse(line.app, args, out, err)) return code;
+    std::string error;
+    if (line.Finish(options, error)) return std::nullopt;
+    err << "revenue-server: " << error << " (see revenue-server --help)\n";
+    return cli::kBadUsage;
 }
 
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
-    ServerOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& flag = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = flag + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (flag == "--help" || flag == "-h") {
-            o.help = true;
-        } else if (flag == "--list") {
-            o.list = true;
-        } else if (flag == "--with-meta") {
-            o.withMeta = true;
-        } else if (flag == "--quiet") {
-            o.quiet = true;
-        } else if (flag == "--db") {
-            if (!value(o.db)) return std::nullopt;
-        } else if (flag == "--host") {
-            if (!value(o.host)) return std::nullopt;
-        } else if (flag == "--port") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.port) || o.port < 0 || o.port > 65535) {
-                error = "--port: '" + v + "' is not a port number (0 to 65535)";
-                return std::nullopt;
-            }
-        } else if (flag == "--fail-rate") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseRate(v, o.failRate)) {
-                error = "--fail-rate: '" + v + "' is not a rate between 0 and 1";
-                return std::nullopt;
-            }
-        } else if (flag == "--fail") {
-            if (!value(v)) return std::nullopt;
-            std::string_view rest = v;
-            while (!rest.empty()) {
-                std::size_t comma = rest.find(',');
-                std::string_view name = rest.substr(0, comma);
-                auto kind = ParseFaultKind(name);
-                if (!kind) {
-                    error = "--fail: unknown mode '" + std::string(name) +
-                            "' (use 500, error-status, garbage, delay or drop)";
-                    return std::nullopt;
-                }
-                o.failKinds.push_back(*kind);
-                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-            }
-        } else if (flag == "--delay-ms") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.delayMs) || o.delayMs < 0) {
-                error = "--delay-ms: '" + v + "' is not a whole number of milliseconds";
-                return std::nullopt;
-            }
-        } else if (flag == "--seed") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.seed)) {
-                error = "--seed: '" + v + "' is not a whole number";
-                return std::nullopt;
-            }
-        } else {
-            error = "unknown flag '" + flag + "'";
-            return std::nullopt;
-        }
-    }
-    if (o.help) return o;
-    if (o.db.empty()) {
-        error = "--db FILE is required";
-        return std::nullopt;
-    }
-    if (o.failRate > 0 && o.failKinds.empty()) {
-        error = "--fail-rate needs --fail MODE to say which failure to make";
-        return std::nullopt;
-    }
-    if (o.failRate == 0 && !o.failKinds.empty()) o.failRate = 1;
-    return o;
+    ServerOptions options;
+    CommandLine line(options);
+    if (!cli::Parse(line.app, args, error) || !line.Finish(options, error)) return std::nullopt;
+    return options;
 }
 
 }  // namespace revenue

@@ -8,6 +8,7 @@
 // MODE is 500, error-status, garbage, delay or drop. The host defaults to 127.0.0.1: serving
 // another interface takes an explicit --host.
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,10 +28,15 @@ struct ServerOptions {
     int delayMs = 2000;
     std::uint64_t seed = 1;
     bool quiet = false;
-    bool help = false;
 };
 
+// Parses the words after the program name into `options`. nullopt: the server goes on;
+// otherwise the program ends with the code returned (help, version or a one-line error
+// already written).
+std::optional<int> ParseServerCommandLine(const std::vector<std::string>& args, ServerOptions& options,
+                                          std::ostream& out, std::ostream& err);
+
+// The same, for callers that report themselves: nullopt with a one-line error.
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error);
-const char* ServerUsage();
 
 }  // namespace revenue

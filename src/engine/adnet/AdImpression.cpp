@@ -23,6 +23,7 @@ std::string AdImpression::ToJson() const {
     j["network_name"] = networkName;
     j["network_placement_id"] = networkPlacementId;
     if (!placement.empty()) j["placement"] = placement;
+    if (!instanceName.empty()) j["instance_name"] = instanceName;
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

@@ -22,11 +22,14 @@ struct AdImpression {
     std::string networkName;
     std::string networkPlacementId;
     std::string placement;  // the app-key network's placement; empty for the ad-unit network
+    // The app-key network's name for the mediated network's configured instance that served the
+    // ad; empty for the ad-unit network.
+    std::string instanceName;
 
     // The impression JSON: "app_version", "adunit_id", "adunit_name", "adunit_format", "id",
     // "currency", "publisher_revenue" (null when absent), "adgroup_id", "adgroup_name",
     // "adgroup_type", "adgroup_priority", "country", "precision", "network_name",
-    // "network_placement_id", and "placement" when set.
+    // "network_placement_id", and "placement" and "instance_name" when set.
     std::string ToJson() const;
 };
 

@@ -33,6 +33,12 @@ void SimulatedAppKeyNetwork::Init(const std::string& appKey) {
     LoadRewarded();
 }
 
+AdImpression SimulatedAppKeyNetwork::MakeInstanceImpression(Format format, const std::string& adUnit) {
+    AdImpression impression = MakeImpression(format, adUnit, PickNetworkName(NetworkNames()));
+    impression.instanceName = impression.networkName + " " + impression.adUnitFormat + " Bidding";
+    return impression;
+}
+
 bool SimulatedAppKeyNetwork::IsCapped(const std::string& placement) const {
     auto cap = settings_.placementCaps.find(placement);
     return cap != settings_.placementCaps.end() && ShowsOf(placement) >= cap->second;
@@ -93,8 +99,7 @@ void SimulatedAppKeyNetwork::ShowInterstitial(const std::string& placement) {
     if (!OpenFullscreen(FullscreenAdKind::Interstitial, placement, std::move(handlers)))
         return fail("another ad is on the screen");
     ++shows_[placement];
-    AdImpression impression =
-        MakeImpression(Format::Interstitial, "interstitial", PickNetworkName(NetworkNames()));
+    AdImpression impression = MakeInstanceImpression(Format::Interstitial, "interstitial");
     impression.placement = placement;
     Later(0, [this, impression] {
         InterstitialOpened.Invoke();
@@ -172,8 +177,7 @@ void SimulatedAppKeyNetwork::ShowRewardedVideo(const std::string& placement) {
     if (!OpenFullscreen(FullscreenAdKind::Rewarded, placement, std::move(handlers)))
         return fail("another ad is on the screen");
     ++shows_[placement];
-    AdImpression impression =
-        MakeImpression(Format::Rewarded, "rewarded_video", PickNetworkName(NetworkNames()));
+    AdImpression impression = MakeInstanceImpression(Format::Rewarded, "rewarded_video");
     impression.placement = placement;
     Later(0, [this, impression] {
         RewardedVideoOpened.Invoke();
@@ -247,7 +251,7 @@ void SimulatedAppKeyNetwork::UpdateBannerStrip() {
     Later(kViewableSeconds, [this, generation] {
         if (generation != bannerGeneration_ || !IsBannerVisible() || bannerImpressionSent_) return;
         bannerImpressionSent_ = true;
-        ImpressionSucceeded.Invoke(MakeImpression(Format::Banner, "banner", PickNetworkName(NetworkNames())));
+        ImpressionSucceeded.Invoke(MakeInstanceImpression(Format::Banner, "banner"));
     });
 }
 

@@ -85,6 +85,8 @@ public:
 
 private:
     bool IsCapped(const std::string& placement) const;
+    // An impression served through one of the mediated networks' instances.
+    AdImpression MakeInstanceImpression(Format format, const std::string& adUnit);
     void LoadRewarded();
     void ReportAvailability(bool available);
     void UpdateBannerStrip();

@@ -22,6 +22,7 @@ public:
     std::shared_ptr<NativeClass> MakeClass(const std::shared_ptr<SimulatedDeviceServices>& self);
 
     void SetHmsOnly(bool value) { options_.hmsOnly = value; }
+    void SetStorefront(int value) { options_.storefront = value; }
     int hmsQueries() const { return hmsQueries_; }
 
 private:

@@ -19,15 +19,14 @@ const fs::path& Content::Root() { return RootPath(); }
 
 std::optional<fs::path> Content::Locate(const fs::path& executable) {
     if (const char* env = std::getenv("MANSION_CONTENT"); env != nullptr && fs::is_directory(env)) return fs::path(env);
+    // Relative to the program only, so a moved or installed copy finds its own: the build tree
+    // links content/ beside each program, an install keeps it under share/games/mansion.
     std::error_code ec;
     fs::path dir = fs::weakly_canonical(executable, ec).parent_path();
-    for (const fs::path& candidate : {dir / "content", dir / ".." / "share" / "mansion" / "content",
-                                      dir / ".." / "share" / "mansion"}) {
+    for (const fs::path& candidate :
+         {dir / "content", dir / ".." / "share" / "games" / "mansion" / "content"}) {
         if (fs::is_directory(candidate / "scenes")) return fs::weakly_canonical(candidate, ec);
     }
-#ifdef MANSION_SOURCE_CONTENT
-    if (fs::is_directory(MANSION_SOURCE_CONTENT)) return fs::path(MANSION_SOURCE_CONTENT);
-#endif
     return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The nineteen events of an ads provider, held once for both providers. A provider derives
+// The events of an ads provider, held once for both providers. A provider derives
 // from this instead of IAdsProvider directly and raises the members; the facade reaches them
 // through the interface's accessors.
 #include <string>
@@ -30,6 +30,7 @@ public:
     engine::Event<>& BannerHideEvent() override { return bannerHide; }
     engine::Event<>& BannerIsNotShownEvent() override { return bannerIsNotShown; }
     engine::Event<std::string>& ClickOnBannerEvent() override { return clickOnBanner; }
+    engine::Event<>& SdkInitializedEvent() override { return sdkInitialized; }
 
 protected:
     engine::Event<> adFail;
@@ -51,6 +52,7 @@ protected:
     engine::Event<> bannerHide;
     engine::Event<> bannerIsNotShown;
     engine::Event<std::string> clickOnBanner;
+    engine::Event<> sdkInitialized;
 };
 
 }  // namespace sdk

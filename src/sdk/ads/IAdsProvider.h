@@ -35,6 +35,9 @@ public:
     virtual engine::Event<>& BannerHideEvent() = 0;
     virtual engine::Event<>& BannerIsNotShownEvent() = 0;
     virtual engine::Event<std::string>& ClickOnBannerEvent() = 0;  // the mediation's label
+    // The mediation SDK is up: requests made before it were dropped, so whoever drives the
+    // provider asks again for what it still wants.
+    virtual engine::Event<>& SdkInitializedEvent() = 0;
 
     // ids: for per-format mediation [0] the rewarded-video unit, [1] the interstitial unit,
     // [2] the banner unit; for app-key mediation the single app key.

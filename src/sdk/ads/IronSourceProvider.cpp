@@ -130,7 +130,15 @@ void IronSourceProvider::Initialize(const std::vector<std::string>& ids, bool au
     if (ids.empty()) engine::Log::Error(std::string(kTag) + "Initialize :: no app key given");
     s.Init(ids.empty() ? std::string() : ids[0]);
     if (autoInterstitialCaching) StartCoroutine(CacheFirstInterstitial());
+    StartCoroutine(ReportSdkInitialized());
     engine::Log::Info("END Init IronSource");
+}
+
+engine::Routine IronSourceProvider::ReportSdkInitialized() {
+    // The network is live once Init returns; the facade subscribes after Initialize, so the
+    // news waits for the end of the frame.
+    co_await engine::EndOfFrame();
+    sdkInitialized.Invoke();
 }
 
 void IronSourceProvider::SubscribeToSdk() {
@@ -197,7 +205,7 @@ void IronSourceProvider::OnImpressionSucceeded(const engine::AdImpression& impre
     SdkHost::Get().LogEvent("ad_impression", {{"ad_platform", std::string("ironSource")},
                                               {"ad_source", impression.networkName},
                                               {"ad_format", impression.adUnitFormat},
-                                              {"ad_unit_name", impression.adUnitName},
+                                              {"ad_unit_name", impression.instanceName},
                                               {"currency", std::string("USD")},
                                               {"value", impression.publisherRevenue.value_or(0.0)}});
 }

@@ -96,6 +96,7 @@ private:
     void OnBannerLoadFailed();
 
     engine::Routine CacheFirstInterstitial();
+    engine::Routine ReportSdkInitialized();
     engine::Routine VideoFailAtEndOfFrame();
     engine::Routine OutcomeRoutine();
     engine::Routine BannerHiddenAtEndOfFrame();

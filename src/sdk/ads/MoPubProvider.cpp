@@ -134,6 +134,7 @@ void MoPubProvider::OnSdkInitializedEvent(const std::string&) {
         Sdk().RevokeConsent();
     if (autoInterstitialCaching) StartCoroutine(CacheFirstInterstitial());
     LoadRewarded();
+    sdkInitialized.Invoke();
 }
 
 engine::Routine MoPubProvider::CacheFirstInterstitial() {
@@ -153,9 +154,15 @@ void MoPubProvider::ImpressionTracked(const std::string&, const engine::AdImpres
                                               {"value", impression.publisherRevenue.value_or(0.0)}});
 }
 
+void MoPubProvider::RetryAfterFail(bool isRewarded) {
+    engine::RoutineHandle& retry = isRewarded ? videoRetry_ : interstitialRetry_;
+    if (!retry.IsRunning()) retry = StartCoroutine(LoadAdAfterFail(isRewarded));
+}
+
 engine::Routine MoPubProvider::LoadAdAfterFail(bool isRewarded) {
     std::int32_t failures = isRewarded ? videoFailCount : interstitialFailCoint;
     co_await engine::WaitRealtime{2.0f * static_cast<float>(failures)};
+    (isRewarded ? videoRetry_ : interstitialRetry_) = {};  // the request below is the retry's own
     if (isRewarded) {
         ++videoFailCount;
         LoadRewarded();
@@ -168,7 +175,7 @@ engine::Routine MoPubProvider::LoadAdAfterFail(bool isRewarded) {
 // Interstitials.
 
 void MoPubProvider::LoadInterstitial() {
-    if (!SdkReady() || whileCachingInterstitial) return;
+    if (!SdkReady() || whileCachingInterstitial || interstitialRetry_.IsRunning()) return;
     getInterstitialRequest.Invoke();
     whileCachingInterstitial = true;
     Sdk().RequestInterstitial(interstitialId, "", "");
@@ -229,13 +236,13 @@ void MoPubProvider::OnInterstitialFailed() {
     }
     whileCachingInterstitial = false;
     interstitialCachedFail.Invoke();
-    StartCoroutine(LoadAdAfterFail(false));
+    RetryAfterFail(false);
 }
 
 // Rewarded videos.
 
 void MoPubProvider::LoadRewarded() {
-    if (!SdkReady() || whileVideoCaching) return;
+    if (!SdkReady() || whileVideoCaching || videoRetry_.IsRunning()) return;
     whileVideoCaching = true;
     Sdk().RequestRewardedVideo(rewardedId, "", "", engine::SimulatedAdUnitNetwork::kNoLocation,
                                engine::SimulatedAdUnitNetwork::kNoLocation, "");
@@ -276,7 +283,7 @@ void MoPubProvider::OnRewardedLoaded() {
 void MoPubProvider::OnRewardedLoadFailed() {
     whileVideoCaching = false;
     OnVideoCachedFailEvent();
-    StartCoroutine(LoadAdAfterFail(true));
+    RetryAfterFail(true);
 }
 
 void MoPubProvider::OnRewardedClosed() {

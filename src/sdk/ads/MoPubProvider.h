@@ -98,6 +98,9 @@ private:
     void OnBannerLoaded();
     void OnBannerFailed();
 
+    // At most one retry waits per ad type; until it ends, checks and shows ask for nothing, so
+    // polling readiness cannot bypass the growing wait.
+    void RetryAfterFail(bool isRewarded);
     engine::Routine LoadAdAfterFail(bool isRewarded);
     engine::Routine CacheFirstInterstitial();
     engine::Routine VideoFailAtEndOfFrame();
@@ -106,6 +109,8 @@ private:
     engine::Routine BannerHiddenAtEndOfFrame();
 
     std::vector<engine::ScopedConnection> sdkConnections_;
+    engine::RoutineHandle videoRetry_;
+    engine::RoutineHandle interstitialRetry_;
 };
 
 // The data-processing declaration to the social network's ad network: no restricted options

@@ -104,11 +104,15 @@ void AdImpressionTracker::Initialize() {
 }
 
 void AdImpressionTracker::OnEnable() {
-    // Routines stop with their object; a tracker switched back on picks its queue up again.
-    if (initialized_ && !impressionSending && !impressionList.empty()) StartSending();
+    // A tracker switched back on picks its queue up again.
+    if (initialized_ && !impressionList.empty()) StartSending();
 }
 
 void AdImpressionTracker::OnDisable() {
+    // A request in flight is cancelled with the loop; its record stays at the head and is sent
+    // again, which at-least-once delivery allows.
+    StopCoroutine(sendLoop_);
+    sendLoop_ = {};
     impressionSending = false;
     SaveSentCount();
 }
@@ -122,8 +126,8 @@ void AdImpressionTracker::OnApplicationPause(bool paused) {
 }
 
 void AdImpressionTracker::StartSending() {
-    if (!isActiveAndEnabled()) return;
-    StartCoroutine(SendingImpressionData());
+    if (!isActiveAndEnabled() || sendLoop_.IsRunning()) return;
+    sendLoop_ = StartCoroutine(SendingImpressionData());
 }
 
 void AdImpressionTracker::GetLifetimeRevenue() {
@@ -154,9 +158,13 @@ void AdImpressionTracker::DeserializeImpressions() {
     if (!parsed.is_array()) return;
     std::int32_t sent = std::max(0, engine::PlayerPrefs::GetInt(kSentKey, 0));
     if (static_cast<std::size_t>(sent) > parsed.size()) {
+        // Every rewrite of the list clears the mark, so a mark past its end was not made for this
+        // list: which of its records the server took is unknown, and each is sent again rather
+        // than lost.
         engine::Log::Warning(std::string(kTag) + "DeserializeImpressions :: " + std::to_string(sent) +
-                             " records marked sent but only " + std::to_string(parsed.size()) + " stored");
-        sent = static_cast<std::int32_t>(parsed.size());
+                             " records marked sent but only " + std::to_string(parsed.size()) +
+                             " stored; the mark is ignored and every stored record is sent");
+        sent = 0;
     }
     std::size_t dropped = 0;
     for (std::size_t i = static_cast<std::size_t>(sent); i < parsed.size(); ++i) {

@@ -10,7 +10,8 @@
 // Removing an accepted record does not rewrite the stored list: a backlog of thousands would
 // make each removal cost a rewrite of megabytes. Instead "MP_IMP_SENT" counts the records at
 // the head of the stored list that the server has accepted, and the list is rewritten without
-// them at the next addition or when it empties; a start drops that many stored records. While
+// them at the next addition or when it empties; a start drops that many stored records (a count
+// past the list's end belongs to no list of this tracker and is ignored). While
 // records keep being accepted the count is written at most once per kSentSaveInterval (and
 // whenever the loop stops to wait, the app pauses or the tracker goes away), so a frame of the
 // loop rarely writes to the store at all; a process killed mid-backlog sends the records of
@@ -105,6 +106,9 @@ private:
     bool sentDirty_ = false;       // storedSent_ is ahead of "MP_IMP_SENT"
     double sentSavedAt_ = 0;       // [seconds, real clock]
     bool initialized_ = false;
+    // The one send loop. Disabling the component does not stop its routines by itself, so the
+    // loop is stopped by hand; two loops would both remove the head for one acceptance.
+    engine::RoutineHandle sendLoop_;
 };
 
 }  // namespace sdk

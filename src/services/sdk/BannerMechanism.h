@@ -24,7 +24,9 @@ public:
     bool bannerShouldBeShowed = false;  // the game wants a banner
     bool interstitialOnScreen = false;  // a full-screen ad is up
 
-    void SetProvider(AdsProviderRef provider) { provider_ = provider; }
+    // Also asks the provider for a banner the game already wants, now and again once the
+    // provider's SDK is up: a provider drops requests made before that.
+    void SetProvider(AdsProviderRef provider);
     void ShowBanner();
     void HideBanner(bool userAction);
     void FullscreenAdShowed();
@@ -34,7 +36,10 @@ public:
     void OnDestroy() override;
 
 private:
+    void ApplyWish();
+
     AdsProviderRef provider_;
+    engine::ScopedConnection sdkInitialized_;
     std::vector<engine::ScopedConnection> connections_;
 };
 

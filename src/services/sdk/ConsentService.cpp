@@ -1,6 +1,7 @@
 #include "services/sdk/ConsentService.h"
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "logging/Log.h"
 
 namespace Talvik::Privacy {
 namespace {
@@ -9,13 +10,20 @@ const char* KeyOf(ConsentType type) {
     return type == ConsentType::Analytics ? ConsentService::kAnalyticsKey : ConsentService::kPrivacyPolicyKey;
 }
 
+const char* TypeName(ConsentType type) {
+    return type == ConsentType::Analytics ? "analytics" : "privacy-policy";
+}
+
 }  // namespace
 
 const char* ConsentStatusName(ConsentStatus status) {
     switch (status) {
-        case ConsentStatus::Granted: return "granted";
-        case ConsentStatus::Denied: return "denied";
-        case ConsentStatus::Undecided: return "undecided";
+        case ConsentStatus::Granted:
+            return "granted";
+        case ConsentStatus::Denied:
+            return "denied";
+        case ConsentStatus::Undecided:
+            return "undecided";
     }
     return "undecided";
 }
@@ -46,13 +54,22 @@ bool ConsentService::Store(ConsentType type, ConsentStatus status) {
 }
 
 void ConsentService::SetConsentStatus(ConsentType type, ConsentStatus status) {
-    if (Store(type, status)) changed_.Invoke();
+    if (!Store(type, status)) return;
+    Log::Info([&] {
+        return std::string("ConsentService :: SetConsentStatus :: ") + TypeName(type) + " consent " +
+               ConsentStatusName(status);
+    });
+    changed_.Invoke();
 }
 
 void ConsentService::SetAll(ConsentStatus status) {
     bool a = Store(ConsentType::Analytics, status);
     bool p = Store(ConsentType::PrivacyPolicy, status);
-    if (a || p) changed_.Invoke();
+    if (!a && !p) return;
+    Log::Info([&] {
+        return std::string("ConsentService :: SetAll :: every consent ") + ConsentStatusName(status);
+    });
+    changed_.Invoke();
 }
 
 }  // namespace Talvik::Privacy

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -44,7 +45,8 @@ constexpr const char* kNoAdsKey = "GKSDK_NO_ADS";
 constexpr double kDefaultDeepLinkWait = 6.0;  // [seconds, real clock]
 
 std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
@@ -191,7 +193,8 @@ void GKSDK::SubscribeConsent() {
 void GKSDK::CheckAndInitProviders() {
     if (wasDestroyed) return;
     IConsentService* consent = Consent();
-    ConsentStatus analytics = consent != nullptr ? consent->GetConsentStatus(ConsentType::Analytics) : ConsentStatus::Undecided;
+    ConsentStatus analytics =
+        consent != nullptr ? consent->GetConsentStatus(ConsentType::Analytics) : ConsentStatus::Undecided;
     bool decided = analytics != ConsentStatus::Undecided;
     bool granted = analytics == ConsentStatus::Granted;
 
@@ -249,8 +252,9 @@ void GKSDK::CreateRemoteConfig() {
     Child("FirebaseRemoteConfig")->AddComponent<FirebaseRemoteConfig>();
     remoteConfigConnections_.emplace_back(
         BackFromBackgroundEvent.Subscribe([] { FirebaseRemoteConfig::FetchFirebaseRemoteConfig(); }));
-    remoteConfigConnections_.emplace_back(FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent.Subscribe(
-        [] { FirebaseRemoteConfig::FetchFirebaseRemoteConfig(); }));
+    remoteConfigConnections_.emplace_back(
+        FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent.Subscribe(
+            [] { FirebaseRemoteConfig::FetchFirebaseRemoteConfig(); }));
     if (!FirebaseRemoteConfig::FirebaseConfigInitialized()) FirebaseRemoteConfig::Initialize();
 }
 
@@ -270,8 +274,10 @@ void GKSDK::StartAdsWhenReady() {
         waitingForFetch_ = false;
         StartCoroutine(AdsStartup());
     };
-    fetchWaitConnections_.emplace_back(FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe(fetched));
-    fetchWaitConnections_.emplace_back(FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent.Subscribe(fetched));
+    fetchWaitConnections_.emplace_back(
+        FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe(fetched));
+    fetchWaitConnections_.emplace_back(
+        FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent.Subscribe(fetched));
 }
 
 engine::Routine GKSDK::AdsStartup() {
@@ -289,9 +295,30 @@ engine::Routine GKSDK::AdsStartup() {
         conversionConnection_ = provider->ReceivedConversionData.Subscribe([this] { InitAds(); });
 }
 
+namespace {
+
+// The provider classes the facade chooses between, in the order a message lists them.
+constexpr const char* kProviderClasses[] = {"MoPubProvider", "IronSourceProvider",
+                                            "AlternativeStoreAdsService"};
+
+// "MoPubProvider, IronSourceProvider", or "none": the provider classes this build registered.
+std::string ProviderClassesOfThisBuild() {
+    std::string list;
+    for (const char* name : kProviderClasses) {
+        const engine::ComponentType* type = engine::TypeRegistry::Find(name);
+        if (type == nullptr || type->IsAbstract()) continue;
+        if (!list.empty()) list += ", ";
+        list += name;
+    }
+    return list.empty() ? "none" : list;
+}
+
+}  // namespace
+
 std::string GKSDK::ChooseProviderClass() const {
-    if (AndroidUtils::GetStorefront() == AndroidUtils::Storefront::HuaweiAppGallery) return "AlternativeStoreAdsService";
-    return GetParameter("ads_mediation") == "MP" ? "MoPubProvider" : "IronSourceProvider";
+    if (AndroidUtils::GetStorefront() == AndroidUtils::Storefront::HuaweiAppGallery)
+        return kProviderClasses[2];
+    return GetParameter("ads_mediation") == "MP" ? kProviderClasses[0] : kProviderClasses[1];
 }
 
 void GKSDK::InitAds() {
@@ -314,8 +341,8 @@ void GKSDK::InitAds() {
             engine::Destroy(object);
         }
     } else {
-        engine::Log::Info("GKSDK :: InitAds :: this build has no ads provider '" + providerClass +
-                          "'; ads stay unavailable");
+        engine::Log::Error("GKSDK :: InitAds :: this build has no ads provider '" + providerClass +
+                           "' (it has: " + ProviderClassesOfThisBuild() + "); the game runs without ads");
     }
     if (IAdsProvider* provider = adsProvider.get()) {
         provider->SetConsent(consent->IsGranted(ConsentType::PrivacyPolicy));
@@ -449,8 +476,10 @@ std::map<std::string, std::string>& ParameterOverrides() {
 }  // namespace
 
 void GKSDK::OverrideParameter(const std::string& key, const std::string& value) {
-    if (value.empty()) ParameterOverrides().erase(key);
-    else ParameterOverrides()[key] = value;
+    if (value.empty())
+        ParameterOverrides().erase(key);
+    else
+        ParameterOverrides()[key] = value;
 }
 
 std::string GKSDK::GetParameter(const std::string& key) {
@@ -478,11 +507,11 @@ void GKSDK::ResetClassState() {
     initializationComplete = false;
     creating_ = false;
     SdkHost::Set(nullptr);
-    for (engine::Event<>* e : {&VideoSuccessEvent, &VideoFailEvent, &VideoCancelEvent, &VideoDisplayEvent,
-                               &VideoClickEvent, &InterstitialCloseEvent, &InterstitialDisplayEvent,
-                               &InterstitialClickEvent, &InterstitialFailEvent, &InitializationStartEvent,
-                               &BannerDisplayEvent, &BackFromBackgroundEvent, &LoginInGCSuccessfullEvent,
-                               &LoginInGCFailEvent, &LoggedOutGC, &FbInitComplete})
+    for (engine::Event<>* e :
+         {&VideoSuccessEvent, &VideoFailEvent, &VideoCancelEvent, &VideoDisplayEvent, &VideoClickEvent,
+          &InterstitialCloseEvent, &InterstitialDisplayEvent, &InterstitialClickEvent, &InterstitialFailEvent,
+          &InitializationStartEvent, &BannerDisplayEvent, &BackFromBackgroundEvent,
+          &LoginInGCSuccessfullEvent, &LoginInGCFailEvent, &LoggedOutGC, &FbInitComplete})
         e->Clear();
 }
 

@@ -222,6 +222,29 @@ TEST_F(IronSourceProviderTest, DisablingImpressionPostsStopsRecordsButNotTheAnal
     }
 }
 
+// The network's records name both the ad unit and the mediated network's instance; the event
+// carries the instance, whatever the format.
+TEST_F(IronSourceProviderTest, TheImpressionEventNamesTheInstanceThatServedTheAd) {
+    IronSourceProvider& p = Ready();
+    ASSERT_TRUE(p.IsInterstitialReady("Main"));
+    p.ShowAdWithLocation("Main");
+    Run(0.2);
+    p.ShowBanner();
+    Run(settings_.latency + 1.5);  // loaded, then on screen long enough to count as seen
+    ASSERT_GE(host_.events.size(), 2u);
+    ASSERT_EQ(p.impressionTracker->PendingCount(), host_.events.size());
+    for (std::size_t i = 0; i < host_.events.size(); ++i) {
+        const auto& [name, parameters] = host_.events[i];
+        EXPECT_EQ(name, "ad_impression");
+        ASSERT_EQ(parameters[3].first, "ad_unit_name");
+        nlohmann::json record = nlohmann::json::parse(p.impressionTracker->PendingRecord(i));
+        std::string instance = record.value("instance_name", "");
+        EXPECT_FALSE(instance.empty()) << record.dump();
+        EXPECT_NE(instance, record.value("adunit_name", "")) << "the two names differ";
+        EXPECT_EQ(std::get<std::string>(parameters[3].second), instance) << record.value("adunit_format", "");
+    }
+}
+
 TEST_F(IronSourceProviderTest, TheBannerFollowsTheWishAcrossALoad) {
     IronSourceProvider& p = Ready();
     p.ShowBanner();

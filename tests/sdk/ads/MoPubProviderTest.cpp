@@ -140,6 +140,37 @@ TEST_F(MoPubProviderTest, FailedLoadsAreRetriedAfterZeroTwoAndFourSecondsOfRealT
     }
 }
 
+// The game checks readiness every frame while an offer is open; those checks must not start
+// requests of their own during a retry wait, nor stack up retries.
+TEST_F(MoPubProviderTest, ReadinessChecksDuringARetryWaitKeepTheWaitAndOneRetry) {
+    for (bool rewarded : {false, true}) {
+        settings_.fillRate = 0;
+        MoPubProvider& p = Make(true, true);
+        std::vector<double> requests;
+        int seen = 0;
+        for (int i = 0; i < 60 * 14; ++i) {
+            Frame();
+            if (rewarded)
+                p.IsVideoAvailable("Main");
+            else
+                p.IsInterstitialReady("Main");
+            int now = rewarded ? Sdk().rewardedRequests() : Sdk().interstitialRequests();
+            for (; seen < now; ++seen) requests.push_back(engine::Time::unscaledTime());
+        }
+        ASSERT_GE(requests.size(), 4u);
+        EXPECT_LE(requests.size(), 5u) << "0, 2, 4 and 6 s of waiting fit in 14 s, not more";
+        for (std::size_t i = 1; i < requests.size(); ++i)
+            EXPECT_NEAR(requests[i] - requests[i - 1], settings_.latency + 2.0 * static_cast<double>(i - 1),
+                        2 * kFrame)
+                << (rewarded ? "rewarded" : "interstitial") << " retry " << i;
+        EXPECT_EQ(rewarded ? p.videoFailCount : p.interstitialFailCoint,
+                  static_cast<int>(requests.size()) - 1);
+        watching_.clear();
+        engine::Engine::Get().Reset();
+        engine::InstallPlatform();
+    }
+}
+
 TEST_F(MoPubProviderTest, ASuccessfulLoadStartsTheRetryWaitsAgainFromZero) {
     settings_.fillRate = 0;
     MoPubProvider& p = Make();

@@ -6,6 +6,7 @@
 #include "TrackerFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/http/HttpClient.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 
@@ -157,6 +158,77 @@ TEST_F(AdImpressionTrackerTest, AStoredQueueIsSentAtTheNextStart) {
     EXPECT_EQ(Received()[1]["_path"], "/send-data/ironsource/v1") << "no label: the second path";
 }
 
+// Switching the component off and on while its queue drains, a request in flight each time:
+// one loop sends every record, in order, and none is skipped.
+TEST_F(AdImpressionTrackerTest, SwitchingTheTrackerOffAndOnKeepsOneSendLoop) {
+    AdImpressionTracker* tracker = MakeTracker();
+    std::vector<std::string> ids;
+    for (int i = 0; i < 12; ++i) ids.push_back("r" + std::to_string(i));
+    for (const auto& id : ids) Track(*tracker, id);
+    int frame = 0;
+    int toggles = 0;
+    engine::Engine::Get().AddSystem(engine::Phase::AfterUpdate, "toggle", [&] {
+        if (++frame % 3 != 0 || tracker->PendingCount() == 0) return;
+        tracker->SetEnabled(false);
+        EXPECT_FALSE(tracker->impressionSending) << "disabling stops the loop";
+        tracker->SetEnabled(true);
+        EXPECT_EQ(engine::HttpClient::Shared().InFlight(), 1u) << "one loop, one request at a time";
+        ++toggles;
+    });
+    ASSERT_TRUE(DeliverFrameByFrame(*tracker));
+    EXPECT_GE(toggles, 3);
+    // A request cancelled by the switch may already have reached the server: that record may
+    // arrive twice in a row, nothing else may.
+    std::vector<std::string> got = ReceivedIds();
+    std::vector<std::string> unique;
+    for (const auto& id : got)
+        if (unique.empty() || unique.back() != id) unique.push_back(id);
+    EXPECT_EQ(unique, ids) << "every record, in order, none skipped";
+    EXPECT_LE(got.size(), ids.size() + static_cast<std::size_t>(toggles));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(AdImpressionTracker::kListKey));
+}
+
+// "MP_IMP_SENT" counts the accepted records at the head of the stored list; a count past the
+// list's end cannot be about this list, and its records are sent rather than dropped.
+TEST_F(AdImpressionTrackerTest, TheStoredSentMarkSkipsOnlyRecordsItCanCover) {
+    struct Case {
+        int sent;
+        std::vector<std::string> sentAgain;  // of the stored x, y, z
+        bool warned;
+    };
+    const Case cases[] = {
+        {0, {"x", "y", "z"}, false},
+        {2, {"z"}, false},
+        {3, {}, false},
+        {5, {"x", "y", "z"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("sent " + std::to_string(c.sent));
+        engine::PlayerPrefs::DeleteAll();
+        log_.clear();
+        std::string prefix = std::to_string(c.sent) + "-";
+        nlohmann::json stored = nlohmann::json::array(
+            {Impression(prefix + "x"), Impression(prefix + "y"), Impression(prefix + "z")});
+        engine::PlayerPrefs::SetString(AdImpressionTracker::kListKey, stored.dump());
+        engine::PlayerPrefs::SetInt(AdImpressionTracker::kSentKey, c.sent);
+        std::size_t before = ReceivedIds().size();
+        AdImpressionTracker* tracker = MakeTracker();
+        EXPECT_EQ(tracker->PendingCount(), c.sentAgain.size());
+        ASSERT_TRUE(DeliverAll(*tracker));
+        std::vector<std::string> got = ReceivedIds();
+        std::vector<std::string> expected;
+        for (const auto& id : c.sentAgain) expected.push_back(prefix + id);
+        EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<long>(before), got.end()), expected);
+        auto warnings = LinesContaining("records marked sent but only 3 stored");
+        ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(warnings[0].type, engine::LogType::Warning);
+        }
+        engine::Engine::Get().Reset();
+        StartGame(memoryStore_.get());
+    }
+}
+
 TEST_F(AdImpressionTrackerTest, LifetimeRevenuePassesEachMilestoneOnceAndOnlyWhenAbove) {
     struct Case {
         std::vector<std::optional<double>> revenues;
@@ -288,9 +360,11 @@ TEST_F(TrackerRestartTest, AGameKilledMidBacklogResendsAtMostItsLastSecondOfAcce
     for (int i = 0; i < 80; ++i) ids.push_back("r" + std::to_string(i));
     for (const auto& id : ids) Track(*tracker, id);
     fs::path killed;
-    // Copy the database as a kill would leave it, in the frame of the 60th acceptance.
+    // Copy the database as a kill would leave it, in the frame of the tracker's 60th acceptance.
+    // The tracker's own queue moves by one per frame on the main thread; the server's count is
+    // another thread's and may already be ahead when a frame looks at it.
     engine::Engine::Get().AddSystem(engine::Phase::AfterUpdate, "kill", [&] {
-        if (killed.empty() && records_.Count() == 60) killed = CopyAsKilled();
+        if (killed.empty() && tracker->PendingCount() == ids.size() - 60) killed = CopyAsKilled();
     });
     tracker->gameObject().SetActive(true);
     ASSERT_TRUE(DeliverFrameByFrame(*tracker));

@@ -2,6 +2,7 @@
 
 #include "engine/native/SimulatedAttribution.h"
 #include "engine/native/SimulatedCrashReporting.h"
+#include "engine/native/SimulatedDeviceServices.h"
 #include "engine/native/SimulatedNativeAnalytics.h"
 #include "engine/native/SimulatedRemoteConfig.h"
 #include "sdk/tracking/AppsFlyerProvider.h"
@@ -71,8 +72,9 @@ TEST_F(FacadeTest, InstanceStartsTheWholeLayerOnceAndKeepsItAcrossCalls) {
     EXPECT_EQ(GKSDK::Instance(), g);
     EXPECT_EQ(engine::Engine::Get().FindObjectsOfType<GKSDK>().size(), 1u);
     EXPECT_EQ(g->gameObject().scene(), engine::SceneSlot::Persistent);
-    for (const char* child : {"InterstitialMechanism", "RewardedMechanism", "FirebaseManager", "WhitelistMechanism",
-                              "DeviceRegionMechanism", "BannerMechanism", "AppsFlyerProvider", "FirebaseRemoteConfig"}) {
+    for (const char* child :
+         {"InterstitialMechanism", "RewardedMechanism", "FirebaseManager", "WhitelistMechanism",
+          "DeviceRegionMechanism", "BannerMechanism", "AppsFlyerProvider", "FirebaseRemoteConfig"}) {
         engine::GameObject* o = Find(child);
         ASSERT_NE(o, nullptr) << child;
         EXPECT_EQ(&o->transform().parent()->gameObject(), &g->gameObject()) << child;
@@ -112,7 +114,8 @@ TEST_F(FacadeTest, NothingStartsUntilConsentIsDecidedThenEverythingDoesInOrder) 
     ASSERT_NE(Provider(), nullptr);
     EXPECT_TRUE(Provider()->consent) << "the privacy-policy consent reaches the provider";
     auto lines = EventLines();
-    auto consentLine = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l["method"] == "setConsent"; });
+    auto consentLine =
+        std::find_if(lines.begin(), lines.end(), [](auto& l) { return l["method"] == "setConsent"; });
     ASSERT_NE(consentLine, lines.end());
     EXPECT_EQ((*consentLine)["consent"], true);
     EXPECT_EQ(sdk::SimulatedPlugins().crashReporting->collectionEnabled(), true);
@@ -248,14 +251,38 @@ TEST_F(FacadeTest, TheProviderIsChosenAndConfiguredFromTheParameters) {
         const char* mediationData;
     };
     const std::vector<Case> cases{
-        {"MP locally", "MP", R"({"K": "v"})", "MoPubProvider", {"unit-rv", "unit-int", "unit-banner"}, "FALSE", true,
+        {"MP locally",
+         "MP",
+         R"({"K": "v"})",
+         "MoPubProvider",
+         {"unit-rv", "unit-int", "unit-banner"},
+         "FALSE",
+         true,
          "MP"},
-        {"the remote value wins", "MP", R"({"ads_mediation": "IS"})", "IronSourceProvider", {"is-app-key"}, "TRUE",
-         false, "IS"},
-        {"an empty remote value falls back to the local one", "MP", R"({"ads_mediation": ""})", "MoPubProvider",
-         {"unit-rv", "unit-int", "unit-banner"}, "True", true, "MP"},
-        {"empty everywhere is the app-key mediation", "", R"({"K": "v"})", "IronSourceProvider", {"is-app-key"}, "",
-         true, "IS"},
+        {"the remote value wins",
+         "MP",
+         R"({"ads_mediation": "IS"})",
+         "IronSourceProvider",
+         {"is-app-key"},
+         "TRUE",
+         false,
+         "IS"},
+        {"an empty remote value falls back to the local one",
+         "MP",
+         R"({"ads_mediation": ""})",
+         "MoPubProvider",
+         {"unit-rv", "unit-int", "unit-banner"},
+         "True",
+         true,
+         "MP"},
+        {"empty everywhere is the app-key mediation",
+         "",
+         R"({"K": "v"})",
+         "IronSourceProvider",
+         {"is-app-key"},
+         "",
+         true,
+         "IS"},
     };
     for (const Case& c : cases) {
         engine::Engine::Get().Reset();
@@ -279,6 +306,31 @@ TEST_F(FacadeTest, TheProviderIsChosenAndConfiguredFromTheParameters) {
         ASSERT_FALSE(data.empty()) << c.what;
         EXPECT_EQ(data.back(), (std::pair<std::string, std::string>{"mediation", c.mediationData})) << c.what;
     }
+}
+
+// On the alternative store the facade asks for a provider class this build does not have.
+TEST_F(FacadeTest, AProviderClassThisBuildLacksIsAnErrorNamingTheClassesItHas) {
+    Configure(R"({"K": "v"})");
+    sdk::SimulatedPlugins().deviceServices->SetStorefront(1);
+    Listen();
+    std::vector<engine::LogMessage> lines;
+    auto id = engine::Log::AddListener([&](const engine::LogMessage& m) {
+        if (m.text.find("GKSDK :: InitAds") != std::string::npos) lines.push_back(m);
+    });
+    GKSDK::StartGKSDK();
+    Frames(10);
+    engine::Log::RemoveListener(id);
+    ASSERT_TRUE(GKSDK::initializationComplete);
+    EXPECT_EQ(Provider(), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].type, engine::LogType::Error);
+    EXPECT_NE(lines[0].text.find("'AlternativeStoreAdsService'"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("MoPubProvider, IronSourceProvider"), std::string::npos) << lines[0].text;
+    // The game goes on: requests still hear back.
+    EXPECT_FALSE(GKSDK::IsRewardedReady("free_level"));
+    GKSDK::ShowRewarded("free_level");
+    Frames(1);
+    EXPECT_EQ(raised_, (std::vector<std::string>{"InitializationStart", "VideoFail"}));
 }
 
 TEST_F(FacadeTest, GetParameterFallsBackToTheLocalValue) {

@@ -75,7 +75,6 @@ public:
         videoFail.Invoke(placement);
     }
 
-
     std::vector<std::string> ids;
     bool autoInterstitialCaching = false;
     bool initialized = false;
@@ -96,8 +95,7 @@ class IronSourceProvider : public ScriptedProvider {
 };
 
 inline std::string Plist(const std::map<std::string, std::string>& values) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
     for (const auto& [k, v] : values) out += "  <key>" + k + "</key>\n  <string>" + v + "</string>\n";
     return out + "</dict>\n</plist>\n";
 }
@@ -106,8 +104,13 @@ class SdkTest : public testing::Test {
 protected:
     static constexpr const char* kDevKey = "attribution-dev-key-7f3a9";
 
-    void SetUp() override {
+    // The ads providers the facade finds by name: by default the scripted ones above.
+    virtual void RegisterProviders() {
         engine::TypeRegistry::RegisterAll<MoPubProvider, IronSourceProvider>();
+    }
+
+    void SetUp() override {
+        RegisterProviders();
         engine::Engine::Get().Reset();
         sdk::ResetSdkClassState();
         engine::InstallPlatform();
@@ -118,14 +121,10 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "content" / "Android");
         engine::Content::SetRoot(dir_ / "content");
-        local_ = {{"appId", "com.example.mansion"},
-                  {"AppsFlyer_appId", "com.example.mansion"},
-                  {"AppsFlyer_devKey", kDevKey},
-                  {"ads_mediation", "MP"},
-                  {"MoPub_rewarded", "unit-rv"},
-                  {"MoPub_interstitial", "unit-int"},
-                  {"MoPub_banner", "unit-banner"},
-                  {"IronSource_id", "is-app-key"},
+        local_ = {{"appId", "com.example.mansion"}, {"AppsFlyer_appId", "com.example.mansion"},
+                  {"AppsFlyer_devKey", kDevKey},    {"ads_mediation", "MP"},
+                  {"MoPub_rewarded", "unit-rv"},    {"MoPub_interstitial", "unit-int"},
+                  {"MoPub_banner", "unit-banner"},  {"IronSource_id", "is-app-key"},
                   {"Facebook_appId", "social-1"}};
         settings_.eventsFile = (dir_ / "events.jsonl").string();
         settings_.crashReportFile = (dir_ / "crash.jsonl").string();
@@ -145,7 +144,8 @@ protected:
 
     // Writes the local configuration and the remote one (when given), then configures the SDK.
     void Configure(const std::string& remoteJson = {}) {
-        std::ofstream(dir_ / "content" / "Android" / "AndroidConfiguration.plist", std::ios::trunc) << Plist(local_);
+        std::ofstream(dir_ / "content" / "Android" / "AndroidConfiguration.plist", std::ios::trunc)
+            << Plist(local_);
         if (!remoteJson.empty()) {
             std::ofstream(dir_ / "remote.json", std::ios::trunc) << remoteJson;
             settings_.remoteConfig = (dir_ / "remote.json").string();

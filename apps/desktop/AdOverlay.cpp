@@ -19,8 +19,11 @@ float DrawAds(engine::AdScreen& screen, ImFont* font, float w, float h, float pp
         list->AddRectFilled(min, max, IM_COL32(246, 241, 230, 255));
         list->AddRect(min, max, IM_COL32(120, 100, 90, 255));
         std::string text = "Ad  \xC2\xB7  " + banner->network + "  \xC2\xB7  Sponsored";
-        float size = std::clamp(bh * 0.42f, 10.0f, 28.0f);
         ImFont* f = font != nullptr ? font : ImGui::GetFont();
+        // As large as the strip's height allows, and never wider than the strip.
+        float size = std::clamp(bh * 0.42f, 8.0f, 28.0f);
+        float unit = f->CalcTextSizeA(1.0f, 1e9f, 0, text.c_str()).x;
+        if (unit > 0) size = std::min(size, bw * 0.9f / unit);
         ImVec2 extent = f->CalcTextSizeA(size, 1e9f, 0, text.c_str());
         list->AddText(f, size, {(w - extent.x) * 0.5f, h - bh * 0.5f - extent.y * 0.5f},
                       IM_COL32(60, 40, 40, 255), text.c_str());

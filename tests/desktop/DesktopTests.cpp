@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <SDL.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,20 @@ protected:
         e.key.keysym.scancode = key;
         e.key.keysym.sym = SDL_GetKeyFromScancode(key);
         SDL_PushEvent(&e);
+    }
+    // Moves the display's pointer there: the dialogs' toolkit reads where the pointer is from
+    // the display, not from events. Waits until it has seen the move.
+    void PointAt(SDL_Point p) {
+        SDL_WarpMouseInWindow(app_->window().sdl(), p.x, p.y);
+        for (int i = 0; i < 120; ++i) {
+            Frames(1);
+            ImVec2 seen = ImGui::GetIO().MousePos;
+            if (std::fabs(seen.x - static_cast<float>(p.x)) < 1.5f &&
+                std::fabs(seen.y - static_cast<float>(p.y)) < 1.5f)
+                return;
+            if (i % 20 == 19) SDL_WarpMouseInWindow(app_->window().sdl(), p.x, p.y);
+        }
+        ADD_FAILURE() << "the pointer never reached " << p.x << ", " << p.y;
     }
     void Press(SDL_Keycode key) {
         Key(SDL_GetScancodeFromKey(key), true);
@@ -457,9 +472,7 @@ TEST_F(DesktopLevel, EscPausesTheGameAndQuittingFromTheMenuSavesTheStore) {
                  static_cast<int>((quit->minY + quit->maxY) / 2)};
     std::int32_t money = engine::PlayerPrefs::GetInt("Money", -1);
     ASSERT_GT(money, 0);
-    // The menu's toolkit reads where the pointer is from the display, not from events.
-    SDL_WarpMouseInWindow(app_->window().sdl(), at.x, at.y);
-    Frames(2);
+    PointAt(at);
     Mouse(SDL_MOUSEBUTTONDOWN, at);
     Frames(1);
     Mouse(SDL_MOUSEBUTTONUP, at);
@@ -525,8 +538,7 @@ TEST_F(Desktop, OnceConsentIsGivenTheGameShowsABannerAndRecordsImpressions) {
             ASSERT_NE(accept, buttons.end());
             SDL_Point at{static_cast<int>((accept->minX + accept->maxX) / 2),
                          static_cast<int>((accept->minY + accept->maxY) / 2)};
-            SDL_WarpMouseInWindow(app_->window().sdl(), at.x, at.y);
-            Frames(2);
+            PointAt(at);
             Mouse(SDL_MOUSEBUTTONDOWN, at);
             Frames(1);
             Mouse(SDL_MOUSEBUTTONUP, at);

@@ -7,7 +7,11 @@
 get_filename_component(MANSION_SRC_DIR ${CMAKE_CURRENT_LIST_DIR}/../src ABSOLUTE)
 
 function(mansion_include_root target)
-  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  # Named after the folder list too: a root whose folders change is a fresh one, never a
+  # directory of links to rework in place (a stale link would lead into src/).
+  string(MD5 folders_hash "${ARGN}")
+  string(SUBSTRING ${folders_hash} 0 8 folders_hash)
+  set(root ${CMAKE_BINARY_DIR}/include/${target}-${folders_hash})
   foreach(folder ${ARGN})
     get_filename_component(parent ${root}/${folder} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})

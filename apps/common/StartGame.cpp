@@ -36,7 +36,7 @@ bool StartGame(GameOptions options, StartedGame& game, std::string& error) {
     // The legal links are opened (or, headless, recorded) only for an allowed host.
     if (std::string legal = game::UIManager::LegalPagesHostName(); !legal.empty())
         platform.urlAllowedHosts.push_back(legal);
-    if (options.prepareHost && !options.prepareHost(platform, error)) return false;
+    if (options.prepareHost && !options.prepareHost(options, error)) return false;
     sdk::SimSdkSettings& sdkSettings = options.sdk;
     sdkSettings.userDataFolder = platform.userDataFolder;
     sdkSettings.idSeed = options.seed;

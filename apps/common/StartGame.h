@@ -38,8 +38,9 @@ struct GameOptions {
     // name, so a bad one is reported before anything is written.
     std::function<bool(std::string& error)> checkHost;
     // Once the log is open and before anything of the game is touched: the host reads its own
-    // settings into the platform's and opens its devices (a window, a script of input).
-    std::function<bool(engine::PlatformSettings& platform, std::string& error)> prepareHost;
+    // settings (into the platform's, the publisher layer's) and opens its devices (a window, a
+    // script of input).
+    std::function<bool(GameOptions& options, std::string& error)> prepareHost;
     // Once the engine and the publisher layer are in place, before the first scene: the host's
     // input source, screen and systems.
     std::function<bool(std::string& error)> installHost;

@@ -73,7 +73,7 @@ bool SimRunner::Start(std::string& error) {
     game.sdk.attribution = options_.attribution;
     game.sdk.consent = options_.consent;
     game.checkHost = [this](std::string& why) { return CheckPaths(why); };
-    game.prepareHost = [this](engine::PlatformSettings&, std::string& why) {
+    game.prepareHost = [this](host::GameOptions&, std::string& why) {
         // --quiet leaves the terminal to what needs a look.
         engine::Log::SetStderrMinimum(options_.quiet ? engine::LogType::Warning : engine::LogType::Info);
         if (options_.inputFile.empty()) return true;

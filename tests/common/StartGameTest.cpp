@@ -56,11 +56,11 @@ TEST_F(StartGameTest, TheSeedReachesTheRandomGeneratorTheAdNetworksAndTheDeviceI
 TEST_F(StartGameTest, TheHostsStepsRunOnceTheirPartOfTheGameIsThere) {
     host::GameOptions o = Options();
     std::vector<std::string> steps;
-    o.prepareHost = [&](engine::PlatformSettings& platform, std::string&) {
+    o.prepareHost = [&](host::GameOptions& options, std::string&) {
         steps.push_back("prepare");
         EXPECT_EQ(engine::Content::Root(), fs::path(MANSION_TEST_CONTENT_DIR))
             << "the content is found first";
-        EXPECT_EQ(platform.userDataFolder, (folder / "data").string());
+        EXPECT_EQ(options.platform.userDataFolder, (folder / "data").string());
         return true;
     };
     o.installHost = [&](std::string&) {
@@ -88,7 +88,7 @@ TEST_F(StartGameTest, BadSettingsStopTheStartWithWhereAndWhatBeforeTheStoreIsOpe
          "/nonexistent/content"},
         {"host",
          [](host::GameOptions& o) {
-             o.prepareHost = [](engine::PlatformSettings&, std::string& e) {
+             o.prepareHost = [](host::GameOptions&, std::string& e) {
                  e = "no window";
                  return false;
              };

@@ -14,6 +14,7 @@
 #include "sdk/tracking/AppsFlyerProvider.h"
 #include "sdk/tracking/ConversionReporter.h"
 #include "sdk/tracking/SdkHost.h"
+#include "services/framework/WebRequestProcessor.h"
 
 namespace sdk {
 namespace {
@@ -299,7 +300,7 @@ engine::Routine AdImpressionTracker::SendingImpressionData() {
         request.url = (head.moPub ? MoPubServerApi() : IronSourceServerApi()) + ServerVersion;
         request.headers = {{"Content-Type", "application/json"}};
         request.body = AddRequestTimestampToImpressionData(head.json);
-        engine::HttpResponse response = co_await engine::HttpClient::Shared().Fetch(std::move(request));
+        engine::HttpResponse response = co_await Talvik::Web::WebRequestProcessor::Fetch(std::move(request));
 
         if (response.error != engine::HttpError::None || response.status != 200) {
             float wait = TimeForNextRetry();

@@ -22,13 +22,28 @@ bool ParseRate(const std::string& text, double& out) {
     }
 }
 
+bool ParseSeconds(const std::string& text, double& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stod(text, &used);
+        return used == text.size() && out >= 0 && out <= 3600;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 const char* ServerUsage() {
     return "usage: revenue-server --db FILE [--port N] [--host ADDRESS] [--fail-rate R --fail "
            "MODE[,MODE...]]\n"
            "                      [--delay-ms N] [--seed N] [--quiet]\n"
+           "                      [--header-timeout S] [--body-timeout S] [--idle-timeout S]\n"
+           "                      [--max-connections N] [--max-per-address N] [--workers N] [--queue N]\n"
            "       revenue-server --list --db FILE [--with-meta]\n"
+           "       revenue-server report --db FILE [--from DAY] [--to DAY] [--by day|network|ad-unit|country|mediation]\n"
+           "                      [--format table|csv|json]\n"
+           "--db (or --database) is an SQLite file or a postgresql:// URL.\n"
            "MODE: 500 | error-status | garbage | delay | drop\n";
 }
 
@@ -53,7 +68,29 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
             o.withMeta = true;
         } else if (flag == "--quiet") {
             o.quiet = true;
-        } else if (flag == "--db") {
+        } else if (flag == "--header-timeout" || flag == "--body-timeout" || flag == "--idle-timeout") {
+            if (!value(v)) return std::nullopt;
+            double seconds = 0;
+            if (!ParseSeconds(v, seconds)) {
+                error = flag + ": '" + v + "' is not a number of seconds (0 to 3600)";
+                return std::nullopt;
+            }
+            (flag == "--header-timeout" ? o.limits.headerTimeout
+             : flag == "--body-timeout" ? o.limits.bodyTimeout
+                                        : o.limits.idleTimeout) = seconds;
+        } else if (flag == "--max-connections" || flag == "--max-per-address" || flag == "--workers" ||
+                   flag == "--queue") {
+            if (!value(v)) return std::nullopt;
+            int n = 0;
+            if (!ParseNumber(v, n) || n < 1 || n > 100000) {
+                error = flag + ": '" + v + "' is not a whole number from 1 to 100000";
+                return std::nullopt;
+            }
+            (flag == "--max-connections"   ? o.limits.maxConnections
+             : flag == "--max-per-address" ? o.limits.maxPerAddress
+             : flag == "--workers"         ? o.limits.workers
+                                           : o.limits.queueLength) = n;
+        } else if (flag == "--db" || flag == "--database") {
             if (!value(o.db)) return std::nullopt;
         } else if (flag == "--host") {
             if (!value(o.host)) return std::nullopt;
@@ -103,7 +140,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
     }
     if (o.help) return o;
     if (o.db.empty()) {
-        error = "--db FILE is required";
+        error = "--db FILE (or --database URL) is required";
         return std::nullopt;
     }
     if (o.failRate > 0 && o.failKinds.empty()) {

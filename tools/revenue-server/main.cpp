@@ -10,6 +10,7 @@
 
 #include "FaultPlan.h"
 #include "RecordStore.h"
+#include "Report.h"
 #include "RevenueServer.h"
 #include "ServerOptions.h"
 
@@ -47,6 +48,8 @@ int List(const revenue::ServerOptions& o, revenue::RecordStore& store) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "report")
+        return revenue::RunReportCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
     std::string error;
     auto options = revenue::ParseServerOptions(args, error);
     if (!options) {
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
     faults.SetRate(options->failRate, options->failKinds);
     faults.SetDelayMs(options->delayMs);
     revenue::RevenueServer server(store, faults);
+    server.SetLimits(options->limits);
     if (!server.Start(options->host, options->port, error)) {
         std::cerr << "revenue-server: " << error << '\n';
         return 1;
@@ -81,8 +85,12 @@ int main(int argc, char** argv) {
     server.Stop();
     if (!options->quiet) {
         auto c = server.handler().counts();
+        auto n = server.connectionCounts();
         std::cout << "revenue-server: " << c.requests << " requests, " << c.stored << " records stored, "
-                  << c.rejected << " rejected, " << c.faults << " simulated failures" << std::endl;
+                  << c.duplicates << " repeats of stored records, " << c.rejected << " rejected, " << c.faults
+                  << " simulated failures; " << n.refused << " connections refused at a cap, " << n.evicted
+                  << " closed for room, " << n.timedOut << " past a deadline, " << n.busy << " turned away busy"
+                  << std::endl;
     }
     return 0;
 }

@@ -282,7 +282,7 @@ TEST_F(AdImpressionTrackerTest, LifetimeRevenueCarriesOverAndAnUnreadableValueCo
 
 // A game restarted with records pending, over a real preference database: every record tracked
 // reaches the server at least once, also when the game dies between an acceptance and the
-// commit of that frame.
+// commit of that frame, and the server keeps one row of each.
 class TrackerRestartTest : public TrackerFixture {
 protected:
     void SetUp() override {
@@ -377,11 +377,9 @@ TEST_F(TrackerRestartTest, AGameKilledMidBacklogResendsAtMostItsLastSecondOfAcce
     EXPECT_GE(resent, 1u) << "the acceptance of the kill's own frame was not committed";
     EXPECT_LE(resent, 21u);
     ASSERT_TRUE(DeliverAll(*tracker));
-    std::vector<std::string> got = ReceivedIds();
-    ASSERT_EQ(got.size(), 80 + resent + 20);
-    std::vector<std::string> expected = ids;
-    expected.insert(expected.end(), ids.begin() + static_cast<long>(60 - resent), ids.end());
-    EXPECT_EQ(got, expected) << "every record at least once, the repeats in order";
+    EXPECT_EQ(ReceivedIds(), ids) << "every record stored once, in order";
+    EXPECT_EQ(server_->handler().counts().duplicates, resent + 20)
+        << "the repeats reached the server and were answered without a second row";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "SimRunner.h"
 #include "engine/platform/NotificationsCommand.h"
 #include "engine/prefs/PrefsCommand.h"
+#include "sdk/tracking/ImpressionsCommand.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ constexpr const char* kUsage =
     "                   [--report FILE.html] [--revenue-url URL] [--rewarded complete|skip|fail|unavailable] [--fill RATE]\n"
     "                   [--ad-latency SECONDS] [--ads-mediation MP|IS] [--ad-viewer auto|host]\n"
     "       mansion-sim prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--prefs FILE]\n"
-    "       mansion-sim notifications list | cancel-all [--file FILE]\n";
+    "       mansion-sim notifications list | cancel-all [--file FILE]\n"
+    "       mansion-sim impressions list | resend [--prefs FILE] [--data DIR] [--revenue-url URL]\n";
 
 void DrawProgress(double fraction) {
     constexpr int kWidth = 40;
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     }
     if (!args.empty() && args[0] == "prefs")
         return engine::RunPrefsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "impressions")
+        return sdk::RunImpressionsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (!args.empty() && args[0] == "notifications")
         return engine::RunNotificationsCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
 

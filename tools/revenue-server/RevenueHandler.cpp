@@ -69,6 +69,8 @@ RevenueReply RevenueHandler::Handle(const RevenueRequest& request) {
             return Error(500, "simulated server failure");
         case FaultKind::ErrorStatus:
             return Error(200, "simulated rejection of the record");
+        case FaultKind::Reject:
+            return Error(400, "simulated refusal of the record");
         case FaultKind::Garbage: {
             RevenueReply r;
             r.body = "<html><body>502 Bad Gateway</body></html>";

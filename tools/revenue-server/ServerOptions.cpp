@@ -44,7 +44,7 @@ const char* ServerUsage() {
            "       revenue-server report --db FILE [--from DAY] [--to DAY] [--by day|network|ad-unit|country|mediation]\n"
            "                      [--format table|csv|json]\n"
            "--db (or --database) is an SQLite file or a postgresql:// URL.\n"
-           "MODE: 500 | error-status | garbage | delay | drop\n";
+           "MODE: 500 | error-status | garbage | delay | drop | reject\n";
 }
 
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
@@ -115,7 +115,7 @@ std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& 
                 auto kind = ParseFaultKind(name);
                 if (!kind) {
                     error = "--fail: unknown mode '" + std::string(name) +
-                            "' (use 500, error-status, garbage, delay or drop)";
+                            "' (use 500, error-status, garbage, delay, drop or reject)";
                     return std::nullopt;
                 }
                 o.failKinds.push_back(*kind);

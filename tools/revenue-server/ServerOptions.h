@@ -9,7 +9,7 @@
 //     revenue-server report --db FILE|URL ...   (see Report.h)
 //
 // --database is the same as --db: an SQLite file, or postgresql://... for a database that
-// several server processes share. MODE is 500, error-status, garbage, delay or drop. The host
+// several server processes share. MODE is 500, error-status, garbage, delay, drop or reject. The host
 // defaults to 127.0.0.1: serving another interface takes an explicit --host.
 #include <cstdint>
 #include <optional>

@@ -84,7 +84,7 @@ TEST_F(RevenueHandlerTest, InjectedFaultsAnswerAsTheirKindAndStoreOnlyDelayedRec
     const Case cases[] = {
         {FaultKind::ServerError, 500, false, true}, {FaultKind::ErrorStatus, 200, false, true},
         {FaultKind::Garbage, 200, false, false},    {FaultKind::Drop, 200, false, true},
-        {FaultKind::Delay, 200, true, true},
+        {FaultKind::Delay, 200, true, true},        {FaultKind::Reject, 400, false, true},
     };
     faults_.SetDelayMs(250);
     for (const Case& c : cases) {

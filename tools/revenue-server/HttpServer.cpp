@@ -92,6 +92,7 @@ struct Connection {
     bool closeAfterWrite = false;
     bool wantsWrite = false;  // registered for EPOLLOUT
     std::size_t drained = 0;  // bytes read away while Draining
+    bool peerClosed = false;  // the client closed its side
 };
 
 constexpr double kDrainSeconds = 2;               // [seconds]
@@ -326,10 +327,24 @@ struct HttpServer::Loop {
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            Close(c.id);  // closed by the client, or a reset
-            return;
+            if (n < 0 || c.phase == Phase::Draining || c.in.empty()) {
+                Close(c.id);  // a reset, or closed with nothing left to answer
+                return;
+            }
+            // Closed after sending: a whole request in the buffer is still served (its answer
+            // may find nobody, but the record it carries is stored).
+            c.keepAlive = false;
+            c.peerClosed = true;
+            break;
         }
-        if (c.phase != Phase::Draining) Parse(c);
+        if (c.phase == Phase::Draining) return;
+        std::uint64_t id = c.id;
+        bool peerClosed = c.peerClosed;
+        Parse(c);
+        auto it = connections.find(id);
+        if (peerClosed && it != connections.end() && it->second.phase != Phase::Working &&
+            it->second.phase != Phase::Writing)
+            Close(id);
     }
 
     void Parse(Connection& c) {
@@ -435,6 +450,7 @@ struct HttpServer::Loop {
                 expectContinue = EqualsNoCase(value, "100-continue");
             }
         }
+        if (c.peerClosed) c.keepAlive = false;
         if (expectContinue && c.bodyLength > 0) SendAndForget(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
         return true;
     }
@@ -610,8 +626,14 @@ void HttpServer::Stop() {
 
 HttpServerCounts HttpServer::counts() const {
     if (!loop_) return {};
-    std::lock_guard lock(loop_->countsMutex);
-    return loop_->counts;
+    HttpServerCounts c;
+    {
+        std::lock_guard lock(loop_->countsMutex);
+        c = loop_->counts;
+    }
+    std::lock_guard lock(loop_->jobsMutex);
+    c.queued = loop_->jobs.size();
+    return c;
 }
 
 }  // namespace revenue

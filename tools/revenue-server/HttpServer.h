@@ -59,6 +59,7 @@ struct HttpServerCounts {
     std::uint64_t evicted = 0;   // closed at the total cap to make room
     std::uint64_t timedOut = 0;  // closed at a deadline
     std::uint64_t busy = 0;      // answered 503 with the work queue full
+    std::size_t queued = 0;      // requests waiting for a worker now
 };
 
 class HttpServer {

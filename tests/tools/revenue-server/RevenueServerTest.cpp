@@ -16,8 +16,7 @@
 #include "FaultPlan.h"
 #include "RecordStore.h"
 #include "RevenueServer.h"
-
-extern char** environ;
+#include "ServerProcess.h"
 
 namespace {
 
@@ -85,39 +84,10 @@ TEST_F(RevenueServerTest, StopsAndStartsAgainOnTheSamePort) {
 }
 
 // The program itself: serve on a free port, take a record, stop on SIGTERM, list the records.
-struct Child {
-    pid_t pid = -1;
-    FILE* out = nullptr;
-};
-
-Child Spawn(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    Child c;
-    if (posix_spawn(&c.pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) c.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    c.out = fdopen(pipeFds[0], "r");
-    return c;
-}
-
-std::string ReadLine(FILE* f) {
-    char buffer[4096];
-    return fgets(buffer, sizeof buffer, f) ? std::string(buffer) : std::string();
-}
-
-int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::Child;
+using testing_support::ReadLine;
+using testing_support::Spawn;
+using testing_support::Wait;
 
 TEST(RevenueServerProgram, ServesStoresAndListsRecordsAsJsonLines) {
     fs::path dir = TempFolder("program");

@@ -307,6 +307,10 @@ struct HttpServer::Loop {
     }
 
     void Read(Connection& c) {
+        // A client that writes its headers and body apart waits, under Nagle, for our
+        // acknowledgement of the first; delaying it would cost every such request 40 ms.
+        int on = 1;
+        setsockopt(c.fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
         char buffer[16384];
         while (true) {
             ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);

@@ -18,6 +18,7 @@
 #include "DesktopHaptics.h"
 #include "HostSetup.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -67,7 +68,9 @@ bool ReadDesktopConfig(engine::PlatformSettings& settings, std::string& error) {
 std::string FirstExisting(std::initializer_list<std::filesystem::path> candidates) {
     std::error_code ec;
     for (const auto& p : candidates)
-        if (std::filesystem::is_regular_file(p, ec)) return p.string();
+        if (std::filesystem::is_regular_file(p, ec) && std::filesystem::file_size(p, ec) <= engine::kMaxContentFileBytes &&
+            !ec)
+            return p.string();
     return {};
 }
 

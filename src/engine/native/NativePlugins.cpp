@@ -1,5 +1,7 @@
 #include "engine/native/NativePlugins.h"
 
+#include "engine/core/FileRead.h"
+
 #include <optional>
 
 #include <filesystem>
@@ -79,9 +81,15 @@ std::string PersistentId(const std::string& folder, const std::string& file, con
     if (folder.empty()) return fallback;
     fs::path path = fs::path(folder) / file;
     {
-        std::ifstream in(path);
-        std::string id;
-        if (in && std::getline(in, id) && !id.empty()) return id;
+        std::string text, error;
+        std::error_code ec;
+        if (fs::exists(path, ec) && !ReadRegularFile(path, kMaxIdFileBytes, text, error)) {
+            // Writing over it would not help either: the id stays for this run only.
+            Log::Warning("NativePlugins: " + error + "; the id changes every run");
+            return RandomHex(32, file, idSeed);
+        }
+        std::string id = text.substr(0, text.find('\n'));
+        if (!id.empty()) return id;
     }
     std::string id = RandomHex(32, file, idSeed);
     std::error_code ec;

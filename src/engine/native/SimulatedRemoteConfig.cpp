@@ -1,5 +1,7 @@
 #include "engine/native/SimulatedRemoteConfig.h"
 
+#include "engine/core/FileRead.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -185,9 +187,9 @@ void SimulatedRemoteConfig::Fail(const std::string& reason) {
 
 bool SimulatedRemoteConfig::FromCache(Values& values, std::string& text) const {
     if (options_.cacheFile.empty()) return false;
-    std::ifstream in(options_.cacheFile);
-    if (!in) return false;
-    Json cache = Json::parse(in, nullptr, false);
+    std::string stored, unreadable;
+    if (!ReadRegularFile(options_.cacheFile, kMaxSettingsFileBytes, stored, unreadable)) return false;
+    Json cache = Json::parse(stored, nullptr, false);
     if (cache.is_discarded() || !cache.is_object()) return false;
     const auto source = cache.find("source");
     const auto at = cache.find("fetchedAt");

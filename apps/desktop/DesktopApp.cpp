@@ -68,8 +68,8 @@ bool ReadDesktopConfig(engine::PlatformSettings& settings, std::string& error) {
 std::string FirstExisting(std::initializer_list<std::filesystem::path> candidates) {
     std::error_code ec;
     for (const auto& p : candidates)
-        if (std::filesystem::is_regular_file(p, ec) && std::filesystem::file_size(p, ec) <= engine::kMaxContentFileBytes &&
-            !ec)
+        if (std::filesystem::is_regular_file(p, ec) &&
+            std::filesystem::file_size(p, ec) <= engine::kMaxContentFileBytes && !ec)
             return p.string();
     return {};
 }

@@ -16,10 +16,13 @@ namespace {
 constexpr const char* kUsage =
     "usage: mansion-sim [--scene NAME|FILE] [--prefs FILE] [--seconds N | --frames N] [--dt SECONDS]\n"
     "                   [--seed N] [--dump-scene FILE] [--log FILE] [--content DIR] [--data DIR] [--quiet]\n"
-    "                   [--events FILE] [--input FILE | --bot] [--offers accept|decline|ignore] [--remote-config FILE|URL]\n"
-    "                   [--attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail] [--consent granted|denied|undecided]\n"
+    "                   [--events FILE] [--input FILE | --bot] [--offers accept|decline|ignore] "
+    "[--remote-config FILE|URL]\n"
+    "                   [--attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail] [--consent "
+    "granted|denied|undecided]\n"
     "                   [--state-log FILE]\n"
-    "                   [--report FILE.html] [--revenue-url URL] [--rewarded complete|skip|fail|unavailable] [--fill RATE]\n"
+    "                   [--report FILE.html] [--revenue-url URL] [--rewarded complete|skip|fail|unavailable] "
+    "[--fill RATE]\n"
     "                   [--ad-latency SECONDS] [--ads-mediation MP|IS] [--ad-viewer auto|host]\n"
     "       mansion-sim prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--prefs FILE]\n"
     "       mansion-sim notifications list | cancel-all [--file FILE]\n"
@@ -28,8 +31,8 @@ constexpr const char* kUsage =
 void DrawProgress(double fraction) {
     constexpr int kWidth = 40;
     int filled = static_cast<int>(fraction * kWidth);
-    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################", kWidth - filled, "",
-                 static_cast<int>(fraction * 100));
+    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
+                 kWidth - filled, "", static_cast<int>(fraction * 100));
     if (fraction >= 1.0) std::fputc('\n', stderr);
     std::fflush(stderr);
 }

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>

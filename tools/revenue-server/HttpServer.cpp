@@ -32,26 +32,41 @@ Clock::time_point After(double seconds) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 100: return "Continue";
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 411: return "Length Required";
-        case 413: return "Payload Too Large";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 503: return "Service Unavailable";
-        case 505: return "HTTP Version Not Supported";
-        default: return "Status";
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
+        case 505:
+            return "HTTP Version Not Supported";
+        default:
+            return "Status";
     }
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -93,6 +108,7 @@ struct Connection {
     bool wantsWrite = false;  // registered for EPOLLOUT
     std::size_t drained = 0;  // bytes read away while Draining
     bool peerClosed = false;  // the client closed its side
+    bool masked = false;      // EPOLLIN switched off while its request is handled
 };
 
 constexpr double kDrainSeconds = 2;               // [seconds]
@@ -153,8 +169,8 @@ struct HttpServer::Loop {
     void Watch(Connection& c, bool write) {
         epoll_event ev{};
         bool reading = c.phase != Phase::Working && c.phase != Phase::Writing;
-        ev.events = (reading ? static_cast<unsigned>(EPOLLIN) : 0u) |
-                    (write ? static_cast<unsigned>(EPOLLOUT) : 0u);
+        ev.events =
+            (reading ? static_cast<unsigned>(EPOLLIN) : 0u) | (write ? static_cast<unsigned>(EPOLLOUT) : 0u);
         ev.data.u64 = c.id;
         epoll_ctl(epollFd, EPOLL_CTL_MOD, c.fd, &ev);
         c.wantsWrite = write;
@@ -229,12 +245,14 @@ struct HttpServer::Loop {
             c.drained = 0;
             c.deadline = After(kDrainSeconds);
             Watch(c, false);
+            c.masked = false;
             return;
         }
         c.out.clear();
         c.written = 0;
         WaitForRequest(c, true);
-        Watch(c, false);
+        if (c.wantsWrite || c.masked) Watch(c, false);
+        c.masked = false;
         // A pipelined request may already be waiting in the buffer.
         if (!c.in.empty()) Parse(c);
     }
@@ -243,7 +261,8 @@ struct HttpServer::Loop {
         while (true) {
             sockaddr_storage addr{};
             socklen_t len = sizeof addr;
-            int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            int fd =
+                accept4(listenFd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EINTR) continue;
                 return;  // EAGAIN, or out of descriptors until some close
@@ -299,8 +318,9 @@ struct HttpServer::Loop {
                 oldest = &c;
         if (oldest == nullptr) return false;
         if (oldest->phase == Phase::Headers && !oldest->in.empty())
-            SendAndForget(oldest->fd,
-                          Serialize(owner.errorBody_(503, "the server needed the connection for another"), false));
+            SendAndForget(
+                oldest->fd,
+                Serialize(owner.errorBody_(503, "the server needed the connection for another"), false));
         Close(oldest->id);
         Count(&HttpServerCounts::evicted);
         return true;
@@ -358,13 +378,15 @@ struct HttpServer::Loop {
             std::size_t end = c.in.find("\r\n\r\n");
             if (end == std::string::npos) {
                 if (c.in.size() > limits.maxHeaderBytes)
-                    Reject(c, 431, "the request headers are larger than " + std::to_string(limits.maxHeaderBytes) +
-                                       " bytes");
+                    Reject(c, 431,
+                           "the request headers are larger than " + std::to_string(limits.maxHeaderBytes) +
+                               " bytes");
                 return;
             }
             if (end > limits.maxHeaderBytes) {
                 Reject(c, 431,
-                       "the request headers are larger than " + std::to_string(limits.maxHeaderBytes) + " bytes");
+                       "the request headers are larger than " + std::to_string(limits.maxHeaderBytes) +
+                           " bytes");
                 return;
             }
             if (!ParseHeaders(c, std::string_view(c.in).substr(0, end))) return;
@@ -383,7 +405,6 @@ struct HttpServer::Loop {
         c.in.erase(0, c.headerEnd + c.bodyLength);
         c.headerEnd = 0;
         c.phase = Phase::Working;
-        Watch(c, false);
         {
             std::lock_guard lock(jobsMutex);
             if (static_cast<int>(jobs.size()) < limits.queueLength) {
@@ -418,7 +439,8 @@ struct HttpServer::Loop {
         c.bodyLength = 0;
         bool expectContinue = false;
         bool haveLength = false;
-        std::string_view rest = lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 2);
+        std::string_view rest =
+            lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 2);
         while (!rest.empty()) {
             std::size_t e = rest.find("\r\n");
             std::string_view line = rest.substr(0, e);
@@ -439,7 +461,8 @@ struct HttpServer::Loop {
                     return false;
                 }
                 if (length > limits.maxBodyBytes) {
-                    Reject(c, 413, "the record is larger than " + std::to_string(limits.maxBodyBytes) + " bytes");
+                    Reject(c, 413,
+                           "the record is larger than " + std::to_string(limits.maxBodyBytes) + " bytes");
                     return false;
                 }
                 c.bodyLength = length;
@@ -470,10 +493,12 @@ struct HttpServer::Loop {
             Connection& c = it->second;
             if (c.phase != Phase::Idle && c.phase != Phase::Draining) Count(&HttpServerCounts::timedOut);
             if (c.phase == Phase::Headers && !c.in.empty())
-                SendAndForget(c.fd,
-                              Serialize(owner.errorBody_(408, "the request headers did not arrive in time"), false));
+                SendAndForget(
+                    c.fd,
+                    Serialize(owner.errorBody_(408, "the request headers did not arrive in time"), false));
             else if (c.phase == Phase::Body)
-                SendAndForget(c.fd, Serialize(owner.errorBody_(408, "the request body did not arrive in time"), false));
+                SendAndForget(
+                    c.fd, Serialize(owner.errorBody_(408, "the request body did not arrive in time"), false));
             Close(id);
         }
     }
@@ -517,7 +542,15 @@ struct HttpServer::Loop {
                 }
                 if ((events[i].events & EPOLLOUT) && c.phase == Phase::Writing) Flush(c);
                 if (connections.count(key) == 0) continue;
-                if ((events[i].events & EPOLLIN) && c.phase != Phase::Working && c.phase != Phase::Writing) Read(c);
+                if ((events[i].events & EPOLLIN) &&
+                    (c.phase == Phase::Working || c.phase == Phase::Writing)) {
+                    // A client that sends on before its answer: hold its bytes in the socket
+                    // until the answer is out (the mask is restored then).
+                    Watch(c, c.wantsWrite);
+                    c.masked = true;
+                    continue;
+                }
+                if (events[i].events & EPOLLIN) Read(c);
             }
             if (Clock::now() >= nextSweep) {
                 ExpireDeadlines();

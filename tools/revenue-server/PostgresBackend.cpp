@@ -65,6 +65,9 @@ public:
             error = "cannot connect to the record database " + url_ + ": " + Message();
             return false;
         }
+        // "already exists, skipping" is no news to a server that starts on its own table.
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
         // Two servers starting together would both create the table; the lock lets one do it.
         const char* setup =
             "SELECT pg_advisory_lock(7265766);"
@@ -94,8 +97,8 @@ public:
         for (std::size_t i = 0; i < ordered.size(); ++i) {
             if (i > 0) sql += ',';
             std::size_t p = i * 4;
-            sql += "($" + std::to_string(p + 1) + ",$" + std::to_string(p + 2) + ",$" + std::to_string(p + 3) +
-                   "::bigint,$" + std::to_string(p + 4) + ")";
+            sql += "($" + std::to_string(p + 1) + ",$" + std::to_string(p + 2) + ",$" +
+                   std::to_string(p + 3) + "::bigint,$" + std::to_string(p + 4) + ")";
             texts.emplace_back(ordered[i]->key);
             texts.emplace_back(ordered[i]->path);
             texts.emplace_back(std::to_string(ordered[i]->receivedAt));

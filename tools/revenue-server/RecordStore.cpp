@@ -1,12 +1,15 @@
 #include "RecordStore.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 namespace revenue {
 namespace {
@@ -14,7 +17,8 @@ namespace {
 using nlohmann::json;
 
 std::int64_t UnixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -48,6 +52,12 @@ std::string Text(sqlite3_stmt* s, int column) {
 class SqliteBackend final : public RecordStore::Backend {
 public:
     ~SqliteBackend() override {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            stopCheckpoints_ = true;
+        }
+        checkpointWake_.notify_all();
+        if (checkpointer_.joinable()) checkpointer_.join();
         sqlite3_finalize(insert_);
         sqlite3_close(db_);
     }
@@ -61,9 +71,11 @@ public:
                 return false;
             }
         }
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        if (sqlite3_open_v2(path.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
-            error = "cannot open the record database '" + path + "': " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+            error = "cannot open the record database '" + path +
+                    "': " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
             return false;
         }
         sqlite3_busy_timeout(db_, 5000);
@@ -90,6 +102,7 @@ public:
             error = std::string("cannot prepare the record insert: ") + sqlite3_errmsg(db_);
             return false;
         }
+        if (path != ":memory:") StartCheckpoints(path);
         return true;
     }
 
@@ -98,9 +111,11 @@ public:
         for (RecordStore::PendingAdd* add : batch) {
             sqlite3_reset(insert_);
             sqlite3_bind_text(insert_, 1, add->key.data(), static_cast<int>(add->key.size()), SQLITE_STATIC);
-            sqlite3_bind_text(insert_, 2, add->path.data(), static_cast<int>(add->path.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert_, 2, add->path.data(), static_cast<int>(add->path.size()),
+                              SQLITE_STATIC);
             sqlite3_bind_int64(insert_, 3, add->receivedAt);
-            sqlite3_bind_text(insert_, 4, add->json.data(), static_cast<int>(add->json.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert_, 4, add->json.data(), static_cast<int>(add->json.size()),
+                              SQLITE_STATIC);
             if (sqlite3_step(insert_) != SQLITE_DONE) {
                 error = std::string("cannot store the record: ") + sqlite3_errmsg(db_);
                 sqlite3_reset(insert_);
@@ -144,7 +159,8 @@ public:
 
     std::int64_t Count() override {
         Statement st;
-        if (sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM records", -1, &st.s, nullptr) != SQLITE_OK) return 0;
+        if (sqlite3_prepare_v2(db_, "SELECT COUNT(*) FROM records", -1, &st.s, nullptr) != SQLITE_OK)
+            return 0;
         return sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
     }
 
@@ -175,8 +191,8 @@ private:
         Statement unkeyed, update;
         if (sqlite3_prepare_v2(db_, "SELECT id, body FROM records WHERE record_key IS NULL ORDER BY id", -1,
                                &unkeyed.s, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(db_, "UPDATE records SET record_key = ? WHERE id = ?", -1, &update.s, nullptr) !=
-                SQLITE_OK) {
+            sqlite3_prepare_v2(db_, "UPDATE records SET record_key = ? WHERE id = ?", -1, &update.s,
+                               nullptr) != SQLITE_OK) {
             error = sqlite3_errmsg(db_);
             return false;
         }
@@ -203,8 +219,35 @@ private:
         return true;
     }
 
+    // A commit that also checkpoints the log waits for the disk, and every request of its batch
+    // with it. The writing connection never checkpoints; a connection of its own copies the
+    // log into the database in the background, without holding up writers.
+    void StartCheckpoints(const std::string& path) {
+        std::string ignored;
+        Exec("PRAGMA wal_autocheckpoint = 0;", ignored);
+        checkpointer_ = std::thread([this, path] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+                SQLITE_OK) {
+                sqlite3_busy_timeout(db, 100);
+                std::unique_lock lock(checkpointMutex_);
+                while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(200),
+                                                 [&] { return stopCheckpoints_; })) {
+                    lock.unlock();
+                    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                    lock.lock();
+                }
+            }
+            sqlite3_close(db);
+        });
+    }
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    std::thread checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopCheckpoints_ = false;
 };
 
 }  // namespace
@@ -260,7 +303,8 @@ bool RecordStore::IsOpen() const {
     return backend_ != nullptr;
 }
 
-AddResult RecordStore::Add(std::string_view key, std::string_view path, std::string_view json, std::string& error) {
+AddResult RecordStore::Add(std::string_view key, std::string_view path, std::string_view json,
+                           std::string& error) {
     PendingAdd add;
     add.key = key;
     add.path = path;

@@ -87,6 +87,8 @@ public:
 private:
     // Guards backend_ and the queue; the write itself runs outside it.
     mutable std::mutex mutex_;
+    // A batch was written: its writers return, and whoever of the others wakes first writes
+    // the next batch (handing that to one chosen waiter measured slower under load).
     std::condition_variable written_;
     std::vector<PendingAdd*> waiting_;
     bool writing_ = false;

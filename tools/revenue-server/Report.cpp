@@ -128,7 +128,8 @@ json RowJson(const ReportRow& row) {
 std::optional<std::int64_t> ParseDay(const std::string& text) {
     unsigned y = 0, m = 0, d = 0;
     char tail = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%4u-%2u-%2u%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4u-%2u-%2u%c", &y, &m, &d, &tail) != 3)
+        return std::nullopt;
     if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     std::int64_t days = DaysFromCivil(y, m, d);
     if (CivilFromDays(days) != text) return std::nullopt;  // 2026-02-30 and the like
@@ -175,8 +176,8 @@ std::string FormatReport(const Report& report, ReportBy by, ReportFormat format)
         case ReportFormat::Csv:
             out = groupName + ",impressions,revenue,ecpm\n";
             for (const ReportRow& row : report.rows)
-                out += CsvField(row.group) + "," + std::to_string(row.impressions) + "," + Fixed(row.Revenue(), 6) +
-                       "," + Fixed(row.Ecpm(), 4) + "\n";
+                out += CsvField(row.group) + "," + std::to_string(row.impressions) + "," +
+                       Fixed(row.Revenue(), 6) + "," + Fixed(row.Ecpm(), 4) + "\n";
             return out;
         case ReportFormat::Json: {
             json groups = json::array();
@@ -194,13 +195,14 @@ std::string FormatReport(const Report& report, ReportBy by, ReportFormat format)
             auto line = [&](const std::string& group, const std::string& a, const std::string& b,
                             const std::string& c) {
                 char text[512];
-                std::snprintf(text, sizeof text, "%-*s  %12s  %16s  %12s\n", static_cast<int>(width), group.c_str(),
-                              a.c_str(), b.c_str(), c.c_str());
+                std::snprintf(text, sizeof text, "%-*s  %12s  %16s  %12s\n", static_cast<int>(width),
+                              group.c_str(), a.c_str(), b.c_str(), c.c_str());
                 out += text;
             };
             line(groupName, "impressions", "revenue", "eCPM");
             for (const ReportRow& row : report.rows)
-                line(row.group, std::to_string(row.impressions), Fixed(row.Revenue(), 6), Fixed(row.Ecpm(), 4));
+                line(row.group, std::to_string(row.impressions), Fixed(row.Revenue(), 6),
+                     Fixed(row.Ecpm(), 4));
             line("total", std::to_string(report.total.impressions), Fixed(report.total.Revenue(), 6),
                  Fixed(report.total.Ecpm(), 4));
             return out;
@@ -212,7 +214,8 @@ std::string FormatReport(const Report& report, ReportBy by, ReportFormat format)
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     constexpr const char* kUsage =
         "usage: revenue-server report --db FILE|URL [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-        "                             [--by day|network|ad-unit|country|mediation] [--format table|csv|json]\n";
+        "                             [--by day|network|ad-unit|country|mediation] [--format "
+        "table|csv|json]\n";
     std::string database;
     ReportQuery query;
     ReportFormat format = ReportFormat::Table;
@@ -223,7 +226,8 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
             return 0;
         }
         if (i + 1 >= args.size()) {
-            err << "revenue-server report: " << (flag.starts_with("--") ? flag + " needs a value" : "unexpected '" + flag + "'")
+            err << "revenue-server report: "
+                << (flag.starts_with("--") ? flag + " needs a value" : "unexpected '" + flag + "'")
                 << " (see --help)\n";
             return 2;
         }
@@ -245,7 +249,8 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
                                                                 {"mediation", ReportBy::Mediation}};
             auto it = kBy.find(v);
             if (it == kBy.end()) {
-                err << "revenue-server report: --by: '" << v << "' is not day, network, ad-unit, country or mediation\n";
+                err << "revenue-server report: --by: '" << v
+                    << "' is not day, network, ad-unit, country or mediation\n";
                 return 2;
             }
             query.by = it->second;

@@ -38,8 +38,8 @@ struct HandlerCounts {
     std::uint64_t requests = 0;
     std::uint64_t stored = 0;
     std::uint64_t duplicates = 0;  // answered "ok", already stored
-    std::uint64_t rejected = 0;  // 4xx
-    std::uint64_t faults = 0;    // injected
+    std::uint64_t rejected = 0;    // 4xx
+    std::uint64_t faults = 0;      // injected
 };
 
 class RevenueHandler {

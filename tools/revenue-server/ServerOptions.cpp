@@ -41,7 +41,8 @@ const char* ServerUsage() {
            "                      [--header-timeout S] [--body-timeout S] [--idle-timeout S]\n"
            "                      [--max-connections N] [--max-per-address N] [--workers N] [--queue N]\n"
            "       revenue-server --list --db FILE [--with-meta]\n"
-           "       revenue-server report --db FILE [--from DAY] [--to DAY] [--by day|network|ad-unit|country|mediation]\n"
+           "       revenue-server report --db FILE [--from DAY] [--to DAY] [--by "
+           "day|network|ad-unit|country|mediation]\n"
            "                      [--format table|csv|json]\n"
            "--db (or --database) is an SQLite file or a postgresql:// URL.\n"
            "MODE: 500 | error-status | garbage | delay | drop | reject\n";

@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
         std::cout << "revenue-server: " << c.requests << " requests, " << c.stored << " records stored, "
                   << c.duplicates << " repeats of stored records, " << c.rejected << " rejected, " << c.faults
                   << " simulated failures; " << n.refused << " connections refused at a cap, " << n.evicted
-                  << " closed for room, " << n.timedOut << " past a deadline, " << n.busy << " turned away busy"
-                  << std::endl;
+                  << " closed for room, " << n.timedOut << " past a deadline, " << n.busy
+                  << " turned away busy" << std::endl;
     }
     return 0;
 }

@@ -16,15 +16,20 @@ fs::path& RootPath() {
 }
 }  // namespace
 
-void Content::SetRoot(fs::path root) { RootPath() = std::move(root); }
-const fs::path& Content::Root() { return RootPath(); }
+void Content::SetRoot(fs::path root) {
+    RootPath() = std::move(root);
+}
+const fs::path& Content::Root() {
+    return RootPath();
+}
 
 std::optional<fs::path> Content::Locate(const fs::path& executable) {
-    if (const char* env = std::getenv("MANSION_CONTENT"); env != nullptr && fs::is_directory(env)) return fs::path(env);
+    if (const char* env = std::getenv("MANSION_CONTENT"); env != nullptr && fs::is_directory(env))
+        return fs::path(env);
     std::error_code ec;
     fs::path dir = fs::weakly_canonical(executable, ec).parent_path();
-    for (const fs::path& candidate : {dir / "content", dir / ".." / "share" / "mansion" / "content",
-                                      dir / ".." / "share" / "mansion"}) {
+    for (const fs::path& candidate :
+         {dir / "content", dir / ".." / "share" / "mansion" / "content", dir / ".." / "share" / "mansion"}) {
         if (fs::is_directory(candidate / "scenes")) return fs::weakly_canonical(candidate, ec);
     }
 #ifdef MANSION_SOURCE_CONTENT
@@ -48,7 +53,8 @@ std::optional<fs::path> Content::Resolve(std::string_view relative, std::string&
     std::error_code ec;
     fs::path canonicalRoot = fs::weakly_canonical(Root(), ec);
     fs::path canonical = fs::weakly_canonical(full, ec);
-    auto [rootEnd, _] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonical.begin(), canonical.end());
+    auto [rootEnd, _] =
+        std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonical.begin(), canonical.end());
     if (rootEnd != canonicalRoot.end()) {
         error = "'" + std::string(relative) + "' leads out of the content folder";
         return std::nullopt;

@@ -48,7 +48,8 @@ std::string NewRecordId() {
 }
 
 std::int64_t UnixSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -368,7 +369,8 @@ AdImpressionTracker::Verdict AdImpressionTracker::JudgeAnswer(const engine::Http
     try {
         json answer = json::parse(response.body);
         if (!answer.is_object())
-            throw std::runtime_error("the answer is a JSON " + std::string(answer.type_name()) + ", not an object");
+            throw std::runtime_error("the answer is a JSON " + std::string(answer.type_name()) +
+                                     ", not an object");
         if (!answer.contains("status")) throw std::runtime_error("the answer has no \"status\"");
         const json& status = answer["status"];
         if (!status.is_string() || status.get<std::string>() != "ok") {
@@ -438,8 +440,8 @@ void AdImpressionTracker::SetHeadAside(const std::string& reason) {
     // The record is in the set-aside list now: the queue must not send it again after a restart.
     SaveSentCount();
     engine::PlayerPrefs::Save();
-    engine::Log::Warning(std::string(kTag) + "SendingImpressionData :: record " + id + " set aside (" + reason +
-                         "); `mansion-sim impressions resend` sends it again");
+    engine::Log::Warning(std::string(kTag) + "SendingImpressionData :: record " + id + " set aside (" +
+                         reason + "); `mansion-sim impressions resend` sends it again");
 }
 
 std::string AdImpressionTracker::AddRequestTimestampToImpressionData(const std::string& impressionData) {

@@ -86,8 +86,8 @@ int Resend(std::ostream& out, std::ostream& err) {
         }
         json record = entry["record"];
         record.erase("request_timestamp");
-        engine::HttpResponse response =
-            SendNow(AdImpressionTracker::RecordRequest(Line(record), AdImpressionTracker::IsMoPubRecord(record)));
+        engine::HttpResponse response = SendNow(
+            AdImpressionTracker::RecordRequest(Line(record), AdImpressionTracker::IsMoPubRecord(record)));
         std::string why;
         switch (AdImpressionTracker::JudgeAnswer(response, why)) {
             case AdImpressionTracker::Verdict::Accepted:
@@ -120,7 +120,10 @@ int RunImpressionsCommand(const std::vector<std::string>& args, std::ostream& ou
             out << kUsage;
             return 0;
         }
-        std::string* value = a == "--prefs" ? &prefs : a == "--data" ? &data : a == "--revenue-url" ? &url : nullptr;
+        std::string* value = a == "--prefs"         ? &prefs
+                             : a == "--data"        ? &data
+                             : a == "--revenue-url" ? &url
+                                                    : nullptr;
         if (value != nullptr) {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 err << "impressions: " << a << " needs a value\n" << kUsage;
@@ -135,7 +138,8 @@ int RunImpressionsCommand(const std::vector<std::string>& args, std::ostream& ou
         }
     }
     if (command != "list" && command != "resend") {
-        err << "impressions: " << (command.empty() ? "no command" : "unknown command '" + command + "'") << "\n"
+        err << "impressions: " << (command.empty() ? "no command" : "unknown command '" + command + "'")
+            << "\n"
             << kUsage;
         return 2;
     }
@@ -147,7 +151,7 @@ int RunImpressionsCommand(const std::vector<std::string>& args, std::ostream& ou
         err << "impressions: --revenue-url '" << url << "' is not an http(s) address\n";
         return 2;
     }
-    std::string path = !prefs.empty() ? prefs
+    std::string path = !prefs.empty()  ? prefs
                        : !data.empty() ? (std::filesystem::path(data) / "prefs.db").string()
                                        : engine::DefaultPreferencePath();
     std::error_code ec;

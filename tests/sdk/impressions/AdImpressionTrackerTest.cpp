@@ -109,7 +109,8 @@ TEST_F(AdImpressionTrackerTest, NothingIsLostWhileTheServerIsDown) {
 
 std::vector<std::string> SetAsideIds() {
     std::vector<std::string> ids;
-    for (const auto& e : AdImpressionTracker::SetAsideEntries()) ids.push_back(e["record"]["id"].get<std::string>());
+    for (const auto& e : AdImpressionTracker::SetAsideEntries())
+        ids.push_back(e["record"]["id"].get<std::string>());
     return ids;
 }
 

@@ -64,7 +64,8 @@ TEST_F(ImpressionsCommandTest, ListShowsEveryRecordHeldAndResendDeliversTheSetAs
     CommandRun down = RunCommand({"resend", "--prefs", prefs, "--revenue-url", server_->BaseUrl()});
     EXPECT_EQ(down.code, 1);
     EXPECT_NE(down.err.find("did not take"), std::string::npos) << down.err;
-    EXPECT_EQ(RunCommand({"list", "--prefs", prefs}).lines.size(), 3u) << "nothing lost while the server is down";
+    EXPECT_EQ(RunCommand({"list", "--prefs", prefs}).lines.size(), 3u)
+        << "nothing lost while the server is down";
 
     std::string error;
     ASSERT_TRUE(server_->Start("127.0.0.1", port, error)) << error;
@@ -110,7 +111,8 @@ TEST_F(ImpressionsCommandTest, RecordsResentThroughAStalledAndRestartedServerAre
     for (const auto& id : ids) Track(*tracker, id);
     const std::string queued = engine::PlayerPrefs::GetString(AdImpressionTracker::kListKey);
     auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (LinesContaining("not accepted (timed out").empty() && std::chrono::steady_clock::now() < guard) Frame();
+    while (LinesContaining("not accepted (timed out").empty() && std::chrono::steady_clock::now() < guard)
+        Frame();
     ASSERT_FALSE(LinesContaining("not accepted (timed out").empty()) << "the stalled server answered";
     server.Signal(SIGCONT);  // the stalled request is served now, to a client that gave up on it
     ASSERT_TRUE(DeliverAll(*tracker, 60));

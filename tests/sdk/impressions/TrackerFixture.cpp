@@ -1,7 +1,7 @@
 #include "TrackerFixture.h"
 
-#include <chrono>
 #include <unistd.h>
+#include <chrono>
 #include <thread>
 
 #include "engine/core/Engine.h"

@@ -57,7 +57,8 @@ bool PgCluster::Run(const std::vector<std::string>& args, std::string& error) co
     std::string log = (dir_ / "tools.log").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
@@ -81,7 +82,8 @@ bool PgCluster::Start(std::string& error, bool durable) {
         return false;
     }
     static int serial = 0;
-    dir_ = fs::temp_directory_path() / ("mansion-pg-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+    dir_ = fs::temp_directory_path() /
+           ("mansion-pg-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     if (geteuid() == 0) {
@@ -92,14 +94,14 @@ bool PgCluster::Start(std::string& error, bool durable) {
         }
     }
     std::string data = (dir_ / "data").string();
-    if (!Run({(bin_ / "initdb").string(), "-D", data, "-A", "trust", "-U", "mansion", "-E", "UTF8", "--locale=C",
-              "--no-sync"},
+    if (!Run({(bin_ / "initdb").string(), "-D", data, "-A", "trust", "-U", "mansion", "-E", "UTF8",
+              "--locale=C", "--no-sync"},
              error))
         return false;
     std::string options = "-p 5432 -k " + dir_.string() + " -c listen_addresses=''";
     if (!durable) options += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
-    if (!Run({(bin_ / "pg_ctl").string(), "-D", data, "-l", (dir_ / "server.log").string(), "-o", options, "-w",
-              "start"},
+    if (!Run({(bin_ / "pg_ctl").string(), "-D", data, "-l", (dir_ / "server.log").string(), "-o", options,
+              "-w", "start"},
              error))
         return false;
     running_ = true;
@@ -109,7 +111,8 @@ bool PgCluster::Start(std::string& error, bool durable) {
 void PgCluster::Stop() {
     if (running_) {
         std::string ignored;
-        Run({(bin_ / "pg_ctl").string(), "-D", (dir_ / "data").string(), "-m", "immediate", "-w", "stop"}, ignored);
+        Run({(bin_ / "pg_ctl").string(), "-D", (dir_ / "data").string(), "-m", "immediate", "-w", "stop"},
+            ignored);
         running_ = false;
     }
     if (!dir_.empty()) {

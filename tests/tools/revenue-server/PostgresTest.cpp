@@ -97,8 +97,10 @@ TEST_F(PostgresTest, TheReportGivesTheSameNumbersAsFromSqlite) {
         ASSERT_TRUE(revenue::BuildReport(sqlite, query, fromSqlite, error)) << error;
         ASSERT_TRUE(revenue::BuildReport(postgres, query, fromPostgres, error)) << error;
         EXPECT_GT(fromSqlite.total.impressions, 0);
-        for (auto format : {revenue::ReportFormat::Table, revenue::ReportFormat::Csv, revenue::ReportFormat::Json})
-            EXPECT_EQ(revenue::FormatReport(fromSqlite, by, format), revenue::FormatReport(fromPostgres, by, format));
+        for (auto format :
+             {revenue::ReportFormat::Table, revenue::ReportFormat::Csv, revenue::ReportFormat::Json})
+            EXPECT_EQ(revenue::FormatReport(fromSqlite, by, format),
+                      revenue::FormatReport(fromPostgres, by, format));
     }
 }
 

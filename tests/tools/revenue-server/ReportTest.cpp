@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
-#include <unistd.h>
 #include <sstream>
 
 #include "RecordStore.h"
@@ -25,22 +25,43 @@ protected:
         ASSERT_TRUE(store_.Open(":memory:", error)) << error;
         // Two days, two networks, two countries; one record without revenue, one with its
         // revenue as text, one without an event time (it counts on its arrival day: today).
-        Add({{"record_id", "1"}, {"event_timestamp", std::to_string(kDec30 + 10)}, {"network_name", "Alpha"},
-             {"country", "US"}, {"publisher_revenue", 0.02}, {"ad_mediation", "MoPub"}, {"adunit_id", "u1"},
+        Add({{"record_id", "1"},
+             {"event_timestamp", std::to_string(kDec30 + 10)},
+             {"network_name", "Alpha"},
+             {"country", "US"},
+             {"publisher_revenue", 0.02},
+             {"ad_mediation", "MoPub"},
+             {"adunit_id", "u1"},
              {"adunit_name", "Rewarded"}});
-        Add({{"record_id", "2"}, {"event_timestamp", std::to_string(kDec30 + 20)}, {"network_name", "Beta"},
-             {"country", "DE"}, {"publisher_revenue", "0.01"}, {"ad_mediation", "IronSource"}});
-        Add({{"record_id", "3"}, {"event_timestamp", std::to_string(kDec30 + kDay)}, {"network_name", "Alpha"},
-             {"country", "US"}, {"publisher_revenue", nullptr}, {"ad_mediation", "MoPub"}, {"adunit_id", "u1"},
+        Add({{"record_id", "2"},
+             {"event_timestamp", std::to_string(kDec30 + 20)},
+             {"network_name", "Beta"},
+             {"country", "DE"},
+             {"publisher_revenue", "0.01"},
+             {"ad_mediation", "IronSource"}});
+        Add({{"record_id", "3"},
+             {"event_timestamp", std::to_string(kDec30 + kDay)},
+             {"network_name", "Alpha"},
+             {"country", "US"},
+             {"publisher_revenue", nullptr},
+             {"ad_mediation", "MoPub"},
+             {"adunit_id", "u1"},
              {"adunit_name", "Rewarded"}});
-        Add({{"record_id", "4"}, {"event_timestamp", std::to_string(kDec30 + kDay + 5)}, {"network_name", "Alpha"},
-             {"country", "US"}, {"publisher_revenue", 0.03}, {"ad_mediation", "MoPub"}, {"adunit_id", "u2"}});
+        Add({{"record_id", "4"},
+             {"event_timestamp", std::to_string(kDec30 + kDay + 5)},
+             {"network_name", "Alpha"},
+             {"country", "US"},
+             {"publisher_revenue", 0.03},
+             {"ad_mediation", "MoPub"},
+             {"adunit_id", "u2"}});
     }
     void Add(const nlohmann::json& r) {
         std::string error;
-        ASSERT_EQ(store_.Add(revenue::RecordKey(r), "/send-data/v1", r.dump(), error), revenue::AddResult::Stored);
+        ASSERT_EQ(store_.Add(revenue::RecordKey(r), "/send-data/v1", r.dump(), error),
+                  revenue::AddResult::Stored);
     }
-    revenue::Report Build(ReportBy by, std::optional<std::string> from = {}, std::optional<std::string> to = {}) {
+    revenue::Report Build(ReportBy by, std::optional<std::string> from = {},
+                          std::optional<std::string> to = {}) {
         revenue::ReportQuery q;
         q.by = by;
         if (from) q.fromDay = revenue::ParseDay(*from);
@@ -96,8 +117,10 @@ TEST_F(ReportTest, PrintsATableCsvAndJson) {
     revenue::Report report = Build(ReportBy::Network);
     std::string table = revenue::FormatReport(report, ReportBy::Network, ReportFormat::Table);
     EXPECT_NE(table.find("network"), std::string::npos);
-    EXPECT_NE(table.find("Alpha               3          0.050000       16.6667"), std::string::npos) << table;
-    EXPECT_NE(table.find("total               4          0.060000       15.0000"), std::string::npos) << table;
+    EXPECT_NE(table.find("Alpha               3          0.050000       16.6667"), std::string::npos)
+        << table;
+    EXPECT_NE(table.find("total               4          0.060000       15.0000"), std::string::npos)
+        << table;
     EXPECT_EQ(revenue::FormatReport(report, ReportBy::Network, ReportFormat::Csv),
               "network,impressions,revenue,ecpm\nAlpha,3,0.050000,16.6667\nBeta,1,0.010000,10.0000\n");
     auto json = nlohmann::json::parse(revenue::FormatReport(report, ReportBy::Network, ReportFormat::Json));

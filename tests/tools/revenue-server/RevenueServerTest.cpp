@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <memory>
-#include <thread>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <spawn.h>
@@ -163,7 +163,8 @@ TEST(RevenueServerUnderLoad, AnOrdinaryPostIsAnsweredWhile200ClientsTrickleTheir
 
         std::vector<std::unique_ptr<SlowClient>> slow;
         for (int i = 0; i < 200; ++i)
-            slow.push_back(std::make_unique<SlowClient>("127.0.1." + std::to_string(1 + i % c.addresses), server.port()));
+            slow.push_back(std::make_unique<SlowClient>("127.0.1." + std::to_string(1 + i % c.addresses),
+                                                        server.port()));
         std::atomic<bool> trickling{true};
         std::thread trickle([&] {
             for (int line = 0; trickling; ++line) {

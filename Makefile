@@ -1,5 +1,5 @@
 # The two commands of the README, and a few helpers.
-.PHONY: run test bench lint build asan fuzz crash-consistency soak
+.PHONY: run test bench lint build asan fuzz crash-consistency soak package
 
 JOBS ?= $(shell nproc)
 
@@ -39,6 +39,11 @@ crash-consistency: build
 # 8 hours of game time with offers and ads on: memory, log errors and frame cost.
 soak: build
 	./scripts/soak
+
+# The Debian package (games in /usr/games, data in /usr/share/games/mansion), checked by
+# lintian and by running it unpacked; left in build/default.
+package: build
+	./scripts/package
 
 lint: build
 	cmake --build --preset default --target lint

@@ -4,6 +4,7 @@ find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(CURL REQUIRED)
+find_package(CLI11 REQUIRED)
 
 # Bullet: Debian's BulletConfig.cmake is broken; pkg-config works.
 pkg_check_modules(BULLETPC REQUIRED IMPORTED_TARGET bullet)

@@ -26,3 +26,14 @@ function(mansion_bench name)
   target_compile_definitions(${name} PRIVATE MANSION_BENCH_CONTENT_DIR="${MANSION_SOURCE_CONTENT_DIR}")
   mansion_warnings(${name})
 endfunction()
+
+# Installed layout (Debian's for games): the programs in games/, their data in share/games/.
+include(GNUInstallDirs)
+set(MANSION_INSTALL_GAMESDIR "games")
+set(MANSION_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/games/mansion")
+
+# The programs find their content relative to themselves (engine::Content::Locate): in the
+# build tree through a link to the source tree's content/ beside the program.
+function(mansion_link_content target)
+  file(CREATE_LINK ${MANSION_SOURCE_CONTENT_DIR} ${CMAKE_CURRENT_BINARY_DIR}/content SYMBOLIC)
+endfunction()

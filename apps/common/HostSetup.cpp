@@ -1,36 +1,39 @@
 #include "HostSetup.h"
 
+#include "customers/CustomerTypes.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/prefs/SqlitePreferenceStore.h"
-#include "engine/scene/Content.h"
-#include "engine/scene/SceneLoader.h"
-#include "engine/anim/Animator.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/scene/Content.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/ui/UiTypes.h"
 #include "establishment/EstablishmentTypes.h"
-#include "customers/CustomerTypes.h"
 #include "establishment/GrowthTypes.h"
-#include "money/SpawnerTypes.h"
 #include "game/GameTypes.h"
-#include "sdk/ads/AdsTypes.h"
-#include "services/sdk/SimulatedSdk.h"
-#include "money/MoneyTypes.h"
 #include "logging/ConfigStore.h"
+#include "money/MoneyTypes.h"
+#include "money/SpawnerTypes.h"
 #include "player/CameraController.h"
 #include "player/TouchTracker.h"
+#include "sdk/ads/AdsTypes.h"
+#include "services/game/RemoteData.h"
+#include "services/sdk/SimulatedSdk.h"
 
 namespace host {
 
 void ResetGame(std::uint64_t seed) {
     engine::Engine::Get().Reset();
     sdk::ResetSdkClassState();
+    game::RemoteData::ResetClassState();
     engine::Random::Seed(seed);
     engine::Application::gravity = engine::Application::kDefaultGravity;
 }
@@ -83,6 +86,11 @@ std::unique_ptr<engine::SqlitePreferenceStore> OpenPreferences(const std::string
 }
 
 void InstallEngine(const engine::PlatformSettings& platform) {
+    // First of the frame, so every line logged in a frame carries that frame's time.
+    engine::Log::SetGameClock(engine::Time::time(), engine::Time::frameCount());
+    engine::Engine::Get().AddSystem(engine::Phase::FrameStart, "log clock", [] {
+        engine::Log::SetGameClock(engine::Time::time(), engine::Time::frameCount());
+    });
     engine::InstallPlatform(platform);
     // The publisher framework's configuration, watched for edits about once a second.
     std::string error;
@@ -97,7 +105,8 @@ void InstallEngine(const engine::PlatformSettings& platform) {
         });
     }
     engine::SceneLoader::Install();
-    engine::Engine::Get().AddSystem(engine::Phase::FrameEnd, "preferences", [] { engine::PlayerPrefs::EndFrame(); });
+    engine::Engine::Get().AddSystem(engine::Phase::FrameEnd, "preferences",
+                                    [] { engine::PlayerPrefs::EndFrame(); });
 }
 
 }  // namespace host

@@ -17,6 +17,7 @@
 #include "Autoplayer.h"
 #include "DesktopHaptics.h"
 #include "HostSetup.h"
+#include "StartChecks.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
@@ -24,12 +25,12 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SimulatedDisplay.h"
-#include "engine/platform/SimulatedJoystick.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Content.h"
+#include "player/TouchJoystick.h"
 #include "player/TouchTracker.h"
 #include "services/sdk/SimulatedSdk.h"
 #include "ui/UIManager.h"
@@ -115,12 +116,23 @@ DesktopApp::~DesktopApp() {
     engine::Log::SetFile("");
 }
 
+bool DesktopApp::CheckPaths(std::string& error) const {
+    const DesktopOptions& o = options_;
+    for (const auto& [flag, path] : {std::pair{"--log", &o.logFile},
+                                     {"--events", &o.eventsFile},
+                                     {"--record", &o.record},
+                                     {"--screenshot", &o.screenshot}})
+        if (!host::CheckOutputFile(flag, *path, error)) return false;
+    std::string store = o.prefsPath.empty() ? engine::DefaultPreferencePath() : o.prefsPath;
+    return host::CheckWritableStore("--prefs", store, error) && host::CheckScene("--scene", o.scene, error);
+}
+
 bool DesktopApp::Start(std::string& error) {
+    if (!host::SetUpContent(options_.contentDir, error) || !CheckPaths(error)) return false;
     if (!options_.logFile.empty() && !engine::Log::SetFile(options_.logFile)) {
-        error = "cannot write the log file " + options_.logFile;
+        error = "--log: cannot write " + options_.logFile;
         return false;
     }
-    if (!host::SetUpContent(options_.contentDir, error)) return false;
     engine::PlatformSettings platform;
     platform.userDataFolder =
         options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
@@ -167,6 +179,7 @@ bool DesktopApp::Start(std::string& error) {
     input_.SetRecorder(recorder_.isOpen() ? &recorder_ : nullptr);
     // After the platform's frame-start system, so clicks see this frame's touch snapshot.
     e.AddSystem(engine::Phase::FrameStart, "desktop input", [this] { input_.RunFrameStart(); });
+    e.AddSystem(engine::Phase::AfterUpdate, "desktop input recording", [this] { input_.RecordStick(); });
     e.AddSystem(engine::Phase::Render, "desktop render", [this] { RenderPhase(); });
     DovrikTouchManager::TouchManager::SetScreenToWorld([](engine::Vec3 screen) {
         const engine::Camera* c = engine::Camera::main();
@@ -289,6 +302,7 @@ void DesktopApp::PollEvents() {
                 input_.Handle(e);
                 break;
             case SDL_KEYDOWN:
+                input_.Handle(e);
                 if (e.key.repeat != 0) break;
                 if (e.key.keysym.sym == SDLK_F1) inspector_.Toggle();
                 if (e.key.keysym.sym == SDLK_F12) SaveScreenshotNow();
@@ -336,16 +350,19 @@ void DesktopApp::RenderPhase() {
 }
 
 void DesktopApp::DrawStick() {
-    if (!input_.dragging()) return;
+    // The avatar's on-screen stick, however it is held: a drag, the keys, the pad or the bot.
+    const game::TouchJoystick* stick = game::TouchJoystick::Instance.get();
+    if (stick == nullptr || !stick->held()) return;
     ImDrawList* list = ImGui::GetForegroundDrawList();
     auto points = [this](engine::Vec2 p) {
         return ImVec2{p.x / ppp_, (static_cast<float>(height_) - p.y) / ppp_};
     };
-    ImVec2 base = points(input_.dragOrigin());
-    engine::Vec2 d = input_.dragCurrent() - input_.dragOrigin();
-    float r = input_.dragRadius() / ppp_;
-    if (d.Length() > input_.dragRadius()) d = d.Normalized() * input_.dragRadius();
-    ImVec2 knob = points(input_.dragOrigin() + d);
+    const float reach = stick->RadiusPixels();
+    ImVec2 base = points(stick->basePosition());
+    engine::Vec2 d = stick->knobPosition() - stick->basePosition();
+    if (d.Length() > reach) d = d.Normalized() * reach;
+    ImVec2 knob = points(stick->basePosition() + d);
+    float r = reach / ppp_;
     list->AddCircleFilled(base, r, IM_COL32(30, 10, 16, 90), 48);
     list->AddCircle(base, r, IM_COL32(242, 200, 110, 200), 48, std::max(2.0f, r * 0.05f));
     list->AddCircleFilled({knob.x, knob.y + r * 0.06f}, r * 0.42f, IM_COL32(20, 5, 10, 110), 36);

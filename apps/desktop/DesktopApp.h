@@ -70,6 +70,8 @@ public:
     bool focused() const { return focused_; }
 
 private:
+    // Every path the options name, before the window opens.
+    bool CheckPaths(std::string& error) const;
     void PollEvents();
     void OnWindowEvent(const SDL_WindowEvent& e);
     void UpdateSurface();

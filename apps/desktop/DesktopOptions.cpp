@@ -1,7 +1,9 @@
 #include "DesktopOptions.h"
 
-#include <cmath>
+#include <memory>
+#include <ostream>
 
+#include "CommandLine.h"
 #include "engine/core/NumberText.h"
 
 namespace desktop {
@@ -10,85 +12,101 @@ namespace {
 bool ParseSize(const std::string& text, int& width, int& height) {
     auto x = text.find('x');
     if (x == std::string::npos) return false;
-    return engine::ParseWholeNumber(text.substr(0, x), width) && engine::ParseWholeNumber(text.substr(x + 1), height) &&
-           width >= 64 && height >= 64 && width <= 16384 && height <= 16384;
+    return engine::ParseWholeNumber(text.substr(0, x), width) &&
+           engine::ParseWholeNumber(text.substr(x + 1), height) && width >= 64 && height >= 64 &&
+           width <= 16384 && height <= 16384;
 }
+
+constexpr const char* kFooter =
+    "Keys: WASD or arrows move, F1 inspector, F11 full screen, F12 screenshot. A mouse drag on the floor\n"
+    "or a gamepad's left stick move too. Without a display, use mansion-sim.";
+
+// The flags, described once for parsing and for --help; `size` and `seconds` are read into
+// the options once the words are parsed.
+struct CommandLine {
+    explicit CommandLine(DesktopOptions& o)
+        : app("The game in a window: the same game as mansion-sim, played with keyboard, mouse or gamepad.",
+              "mansion") {
+        cli::Conventions(app);
+        app.footer(kFooter);
+        app.add_option("--scene", o.scene,
+                       "the scene: a name in content/scenes or a .json file (default level)")
+            ->type_name("NAME|FILE");
+        app.add_option("--prefs", o.prefsPath,
+                       "the preference store (default ~/.local/share/mansion/prefs.db)")
+            ->type_name("FILE");
+        app.add_option("--content", o.contentDir, "the game's content (default: found next to the program)")
+            ->type_name("DIR");
+        app.add_option("--data", o.userDataFolder,
+                       "notification schedule and SDK caches (default: the store's folder)")
+            ->type_name("DIR");
+        app.add_option("--log", o.logFile, "append the engine log, each line with its game time and frame")
+            ->type_name("FILE");
+        app.add_option("--events", o.eventsFile, "write every native analytics call, one JSON line each")
+            ->type_name("FILE");
+        app.add_option("--screenshot", o.screenshot,
+                       "run --seconds (default 3) on a virtual clock, write the last frame and quit")
+            ->type_name("FILE.png")
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                    if (text.size() >= 5 && text.ends_with(".png")) return {};
+                    return "expects a file name ending in .png, got '" + text + "'";
+                },
+                ""));
+        app.add_option("--seconds", seconds, "run this long, then quit")
+            ->type_name("N")
+            ->check(cli::NumberAbove(0, 1e9, "a number of seconds > 0"));
+        app.add_flag("--bot", o.bot, "the autoplayer plays (as mansion-sim --bot)");
+        app.add_option("--record", o.record, "write the session's input as a mansion-sim --input script")
+            ->type_name("FILE");
+        app.add_option("--size", size, "window size in pixels, 64 to 16384 each (default 1280x720)")
+            ->type_name("WIDTHxHEIGHT")
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                    int w = 0, h = 0;
+                    if (ParseSize(text, w, h)) return {};
+                    return "expects WIDTHxHEIGHT in pixels (64 to 16384), got '" + text + "'";
+                },
+                ""));
+        app.add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles it)");
+        app.add_flag("--mute", o.mute, "no sound at all: no audio device is opened");
+        app.add_flag("--hidden", o.hidden, "no visible window (screenshots and tests)");
+        app.add_flag("--inspector", o.inspector, "start with the inspector open (F1 toggles it)");
+        app.add_option("--inspect", o.inspect, "open the inspector on this object")->type_name("PATH");
+        app.add_option("--seed", o.seed, "seed of the game's random numbers (default 1)")
+            ->type_name("N")
+            ->check(cli::Count("a whole number"));
+    }
+
+    void Finish(DesktopOptions& o) const {
+        if (app.count("--seconds") > 0) o.seconds = seconds;
+        if (app.count("--size") > 0) ParseSize(size, o.width, o.height);
+        if (!o.inspect.empty()) o.inspector = true;
+        if (!o.screenshot.empty() && !o.seconds) o.seconds = 3.0;
+    }
+
+    CLI::App app;
+    std::string size;
+    double seconds = 0;
+};
 
 }  // namespace
 
+std::optional<int> ParseDesktopCommandLine(const std::vector<std::string>& args, DesktopOptions& options,
+                                           std::ostream& out, std::ostream& err) {
+    options = {};
+    CommandLine line(options);
+    if (auto code = cli::Parse(line.app, args, out, err)) return code;
+    line.Finish(options);
+    return std::nullopt;
+}
+
 std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>& args, std::string& error) {
-    DesktopOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--scene") {
-            if (!value(o.scene)) return std::nullopt;
-        } else if (a == "--prefs") {
-            if (!value(o.prefsPath)) return std::nullopt;
-        } else if (a == "--content") {
-            if (!value(o.contentDir)) return std::nullopt;
-        } else if (a == "--data") {
-            if (!value(o.userDataFolder)) return std::nullopt;
-        } else if (a == "--log") {
-            if (!value(o.logFile)) return std::nullopt;
-        } else if (a == "--events") {
-            if (!value(o.eventsFile)) return std::nullopt;
-        } else if (a == "--record") {
-            if (!value(o.record)) return std::nullopt;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
-            if (o.screenshot.size() < 5 || o.screenshot.substr(o.screenshot.size() - 4) != ".png") {
-                error = "--screenshot expects a file name ending in .png, got '" + o.screenshot + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--seconds") {
-            double s = 0;
-            if (!value(v)) return std::nullopt;
-            if (!engine::ParseWholeNumber(v, s) || !std::isfinite(s) || s <= 0) {
-                error = "--seconds expects a number of seconds > 0, got '" + v + "'";
-                return std::nullopt;
-            }
-            o.seconds = s;
-        } else if (a == "--size") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseSize(v, o.width, o.height)) {
-                error = "--size expects WIDTHxHEIGHT in pixels (64 to 16384), got '" + v + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--seed") {
-            if (!value(v)) return std::nullopt;
-            if (!engine::ParseWholeNumber(v, o.seed)) {
-                error = "--seed expects a whole number, got '" + v + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--bot") {
-            o.bot = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--mute") {
-            o.mute = true;
-        } else if (a == "--hidden") {
-            o.hidden = true;
-        } else if (a == "--inspector") {
-            o.inspector = true;
-        } else if (a == "--inspect") {
-            if (!value(o.inspect)) return std::nullopt;
-            o.inspector = true;
-        } else {
-            error = "unknown option '" + a + "' (try --help)";
-            return std::nullopt;
-        }
-    }
-    if (!o.screenshot.empty() && !o.seconds) o.seconds = 3.0;
-    return o;
+    DesktopOptions options;
+    CommandLine line(options);
+    if (!cli::Parse(line.app, args, error)) return std::nullopt;
+    line.Finish(options);
+    return options;
 }
 
 }  // namespace desktop

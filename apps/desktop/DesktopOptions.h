@@ -1,6 +1,7 @@
 #pragma once
 // The desktop game's command line.
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,13 @@ struct DesktopOptions {
 
 inline constexpr double kFixedFrame = 1.0 / 60.0;  // [seconds]
 
-// Parses the words after the program name. On a bad flag returns nullopt with a one-line error.
+// Parses the words after the program name into `options`. nullopt: the game goes on; otherwise
+// the program ends with the code returned (help, version or a one-line error already written).
+std::optional<int> ParseDesktopCommandLine(const std::vector<std::string>& args, DesktopOptions& options,
+                                           std::ostream& out, std::ostream& err);
+
+// The same, for callers that report themselves: on a bad flag (or --help) returns nullopt
+// with a one-line error.
 std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>& args, std::string& error);
 
 }  // namespace desktop

@@ -8,18 +8,21 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/SimulatedJoystick.h"
 #include "engine/platform/SimulatedTouchScreen.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/UiLayout.h"
+#include "player/PlayerController.h"
+#include "player/StickFinger.h"
+#include "player/TouchJoystick.h"
 
 namespace desktop {
 namespace {
 
-constexpr int kMouseFinger = 0;
 constexpr float kStickDeadZone = 0.2f;  // of the gamepad stick's travel
-constexpr float kDragDeadZone = 0.06f;  // of the on-screen stick's radius
+
+engine::SimulatedTouchScreen& Touches() {
+    return engine::Platform::simulatedTouchScreen();
+}
 
 }  // namespace
 
@@ -41,22 +44,8 @@ void InputRouter::SetCaptured(bool mouse, bool keyboard) {
     keyboardCaptured_ = keyboard;
 }
 
-float InputRouter::dragRadius() const {
-    return 0.11f * static_cast<float>(std::min(width_, height_));
-}
-
 engine::Vec2 InputRouter::ToScreen(float x, float y) const {
     return {x * ppp_, static_cast<float>(height_) - y * ppp_};
-}
-
-bool InputRouter::OnInterface(engine::Vec2 p) {
-    for (const engine::UiDrawItem& item : engine::UiLayout::DrawList()) {
-        if (item.placement.worldSpace || !item.graphic->raycastTarget) continue;
-        if (item.graphic->color().a < 0.02f) continue;  // a bare grouping panel is no surface
-        if (item.placement.size.x <= 0 || item.placement.size.y <= 0) continue;
-        if (engine::UiLayout::Contains(item.placement, p)) return true;
-    }
-    return false;
 }
 
 void InputRouter::Handle(const SDL_Event& e) {
@@ -73,6 +62,10 @@ void InputRouter::Handle(const SDL_Event& e) {
             pointerInside_ = true;
             Move(ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat == 0) Key(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
             OpenGamepad(e.cdevice.which);
             break;
@@ -87,48 +80,50 @@ void InputRouter::Handle(const SDL_Event& e) {
     }
 }
 
+void InputRouter::Key(SDL_Scancode key, bool down) {
+    if (key >= 0 && key < SDL_NUM_SCANCODES) keys_[static_cast<std::size_t>(key)] = down;
+}
+
 void InputRouter::Press(engine::Vec2 p) {
     mouseDown_ = true;
     pointer_ = p;
-    engine::Platform::simulatedTouchScreen().Press(kMouseFinger, p);
-    if (engine::Button* b = engine::UiLayout::ButtonAt(p)) {
-        pressed_ = b;
-        return;
+    engine::Button* button = engine::UiLayout::ButtonAt(p);
+    if (button != nullptr) pressed_ = button;
+    if (button == nullptr && !game::TouchJoystick::OnInterface(p)) {
+        // On the floor: the steering finger. It takes over from the keys, whose finger lifts
+        // first (the touch screen lets it come down again here on the next frame).
+        if (steeringDisabled_) return;
+        stickFinger_.Lift();
+        mouseFinger_ = game::StickFinger::kSteeringFinger;
+    } else {
+        mouseFinger_ = kTapFinger;
     }
-    if (OnInterface(p)) return;
-    dragging_ = true;
-    origin_ = current_ = p;
+    Touches().Press(mouseFinger_, p);
 }
 
 void InputRouter::Move(engine::Vec2 p) {
     pointer_ = p;
-    if (!mouseDown_) return;
-    engine::Platform::simulatedTouchScreen().Move(kMouseFinger, p);
-    if (!dragging_) return;
-    current_ = p;
-    // A floating stick: dragging past the rim pulls the base along, so turning back is quick.
-    engine::Vec2 d = current_ - origin_;
-    float r = dragRadius();
-    if (d.Length() > r) origin_ = current_ - d.Normalized() * r;
+    if (mouseDown_ && mouseFinger_ != kNoFinger) Touches().Move(mouseFinger_, p);
 }
 
 void InputRouter::Release(engine::Vec2 p) {
     mouseDown_ = false;
-    engine::Platform::simulatedTouchScreen().Release(kMouseFinger, p);
+    if (mouseFinger_ != kNoFinger) Touches().Release(mouseFinger_, p);
+    mouseFinger_ = kNoFinger;
     if (engine::Button* b = pressed_.get()) {
         if (engine::UiLayout::ButtonAt(p) == b) clicks_.emplace_back(b);
         pressed_ = nullptr;
     }
-    dragging_ = false;
 }
 
 void InputRouter::ReleaseAll() {
-    engine::Platform::simulatedTouchScreen().CancelAll();
+    Touches().CancelAll();
     mouseDown_ = false;
-    dragging_ = false;
+    mouseFinger_ = kNoFinger;
     pressed_ = nullptr;
+    keys_.reset();
     stick_ = {};
-    engine::Platform::simulatedJoystick().Release();
+    stickFinger_.Forget();
 }
 
 void InputRouter::OpenGamepad(int index) {
@@ -153,11 +148,13 @@ void InputRouter::CloseGamepad(SDL_JoystickID id) {
 
 engine::Vec2 InputRouter::KeyboardStick() const {
     if (keyboardCaptured_) return {};
-    const Uint8* k = SDL_GetKeyboardState(nullptr);
-    float x = static_cast<float>((k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]) -
-                                 (k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT]));
-    float y = static_cast<float>((k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP]) -
-                                 (k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN]));
+    auto held = [this](SDL_Scancode a, SDL_Scancode b) {
+        return keys_[static_cast<std::size_t>(a)] || keys_[static_cast<std::size_t>(b)];
+    };
+    float x = static_cast<float>(held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) -
+                                 held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT));
+    float y =
+        static_cast<float>(held(SDL_SCANCODE_W, SDL_SCANCODE_UP) - held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN));
     return engine::Vec2{x, y}.Normalized();
 }
 
@@ -183,27 +180,17 @@ engine::Vec2 InputRouter::GamepadStick() const {
 }
 
 void InputRouter::Update() {
-    engine::Vec2 v;
-    if (dragging_) {
-        engine::Vec2 d = (current_ - origin_) / dragRadius();
-        float m = std::min(d.Length(), 1.0f);
-        v = m < kDragDeadZone ? engine::Vec2{} : d.Normalized() * m;
-    } else if (engine::Vec2 pad = GamepadStick(); pad.Length() > 0) {
-        v = pad;
-    } else {
-        v = KeyboardStick();
-    }
     if (!mouseDown_)
         hovered_ = pointerInside_ && !mouseCaptured_ ? engine::UiLayout::ButtonAt(pointer_) : nullptr;
     if (steeringDisabled_) return;
-    stick_ = v;
-    engine::Platform::simulatedJoystick().Set(v);
+    engine::Vec2 pad = GamepadStick();
+    stick_ = pad.Length() > 0 ? pad : KeyboardStick();
+    // A drag on the floor holds the steering finger; the keys wait for it to lift.
+    if (!floorDrag()) stickFinger_.Set(stick_);
 }
 
 void InputRouter::RunFrameStart() {
     double t = engine::Time::unscaledTime();
-    // What the game saw, whoever steered: a bot's session replays too.
-    if (recorder_ != nullptr) recorder_->Joystick(t, engine::Platform::joystick().value());
     std::vector<engine::Ref<engine::Button>> clicks;
     clicks.swap(clicks_);
     for (const engine::Ref<engine::Button>& ref : clicks) {
@@ -212,7 +199,19 @@ void InputRouter::RunFrameStart() {
         if (recorder_ != nullptr) recorder_->Click(t, b->gameObject().Path());
         b->Click();
     }
-    if (recorder_ != nullptr) recorder_->MaybeFlush();
+}
+
+void InputRouter::RecordStick() {
+    if (recorder_ == nullptr) return;
+    // What the game saw, whoever steered: a bot's session replays too. The avatar's stick; in a
+    // scene without an avatar the on-screen stick, or the stick device.
+    const engine::IVirtualJoystick* seen = &engine::Platform::joystick();
+    if (const game::PlayerController* player = game::PlayerController::Instance.get())
+        seen = &player->Stick();
+    else if (const game::TouchJoystick* stick = game::TouchJoystick::Instance.get())
+        seen = stick;
+    recorder_->Joystick(engine::Time::unscaledTime(), seen->value());
+    recorder_->MaybeFlush();
 }
 
 }  // namespace desktop

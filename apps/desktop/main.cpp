@@ -1,43 +1,16 @@
 // mansion: the desktop game.
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "DesktopApp.h"
 #include "DesktopOptions.h"
 
-namespace {
-
-constexpr const char* kUsage =
-    "usage: mansion [--scene NAME|FILE] [--prefs FILE] [--content DIR] [--data DIR] [--log FILE] [--events "
-    "FILE]\n"
-    "               [--screenshot FILE.png] [--seconds N] [--bot] [--record FILE]\n"
-    "               [--size WIDTHxHEIGHT] [--fullscreen] [--mute] [--hidden] [--inspector]\n"
-    "               [--inspect PATH] [--seed N]\n"
-    "\n"
-    "  --screenshot FILE.png  run N seconds (--seconds, default 3) on a virtual clock, write the\n"
-    "                         last frame and quit\n"
-    "  --record FILE          write the session's input as a mansion-sim --input script\n"
-    "  --bot                  the autoplayer plays (as mansion-sim --bot)\n"
-    "\n"
-    "  Keys: WASD / arrows move, F1 inspector, F11 full screen, F12 screenshot.\n"
-    "  A mouse drag on the floor or a gamepad's left stick move too. Without a display, use mansion-sim.\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage;
-        return 0;
-    }
+    desktop::DesktopOptions options;
+    if (auto code = desktop::ParseDesktopCommandLine({argv + 1, argv + argc}, options, std::cout, std::cerr))
+        return *code;
     std::string error;
-    auto options = desktop::ParseDesktopOptions(args, error);
-    if (!options) {
-        std::cerr << "mansion: " << error << "\n";
-        return 2;
-    }
-    desktop::DesktopApp app(*options);
+    desktop::DesktopApp app(options);
     if (!app.Start(error)) {
         std::cerr << "mansion: " << error << "\n";
         return 2;

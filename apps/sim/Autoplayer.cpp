@@ -4,23 +4,22 @@
 #include <cmath>
 #include <limits>
 
+#include "OfferPolicy.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/Platform.h"
-#include "engine/platform/SimulatedJoystick.h"
+#include "engine/ui/Button.h"
 #include "establishment/GateController.h"
 #include "establishment/LevelProgress.h"
-#include "engine/ui/Button.h"
 #include "establishment/PurchaseZone.h"
 #include "establishment/TileUpgrade.h"
-#include "establishment/Worker.h"
 #include "establishment/Upgradable.h"
+#include "establishment/Worker.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "money/Collectable.h"
-#include "OfferPolicy.h"
 #include "player/PlayerController.h"
 
 namespace sim {
@@ -52,8 +51,10 @@ struct Due {
 bool Payable(const engine::Component* c, Due& due) {
     if (c == nullptr || !c->isActiveAndEnabled()) return false;
     // A locked tile zone opens later; a worker raised by its stage is paid through the stage.
-    if (const auto* zone = dynamic_cast<const game::TileUpgrade*>(c); zone != nullptr && zone->isLocked) return false;
-    if (const auto* w = dynamic_cast<const game::Worker*>(c); w != nullptr && w->externalUpgrader) return false;
+    if (const auto* zone = dynamic_cast<const game::TileUpgrade*>(c); zone != nullptr && zone->isLocked)
+        return false;
+    if (const auto* w = dynamic_cast<const game::Worker*>(c); w != nullptr && w->externalUpgrader)
+        return false;
     if (const auto* u = dynamic_cast<const Upgradable*>(c)) {
         due = {u->sendAmount, u->fee};
         return u->sendAmount > 0 && u->fee > 0;
@@ -74,19 +75,30 @@ bool HasPayingTrigger(const engine::GameObject& o) {
 }  // namespace
 
 bool Autoplayer::NextLeadsToANewLevel() {
-    const game::GameManager* manager = game::GameManager::Instance.get();
+    game::GameManager* manager = game::GameManager::Instance.get();
     const game::DataManager* data = game::DataManager::Instance.get();
     if (manager == nullptr || data == nullptr) return true;
+    // The level is a stored preference: a store read every frame costs the file's locks each
+    // time. It only changes when a finished level reloads the scene, which makes a new manager.
+    if (levelOf_.get() != manager) {
+        levelOf_ = manager;
+        level_ = data->Level();
+    }
     // Past the last layout the levels wrap around to ones already bought out.
-    return data->Level() + 1 < static_cast<std::int32_t>(manager->levels.size());
+    return game::SaturatingAdd(level_, 1) < static_cast<std::int32_t>(manager->levels.size());
 }
 
 void Autoplayer::Stick(Vec2 value) {
     stick_ = value;
-    engine::Platform::simulatedJoystick().Set(value);
 }
 
 void Autoplayer::BeforeFrame(double now, const OfferPolicy* offers) {
+    Decide(now, offers);
+    // Through a finger on the screen, as a player's thumb steers the on-screen stick.
+    finger_.Set(stick_);
+}
+
+void Autoplayer::Decide(double now, const OfferPolicy* offers) {
     if (offers != nullptr && OfferPolicy::Holding()) {
         // Waiting for an offer or its video: the wait is not being stuck on the way.
         Stick({});
@@ -99,11 +111,13 @@ void Autoplayer::BeforeFrame(double now, const OfferPolicy* offers) {
         // The layout in play, found once per scene; its button shows once it is bought out.
         if (!layout_) layout_ = engine::Engine::Get().FindObjectOfType<game::LevelProgress>();
         const game::LevelProgress* layout = layout_.get();
-        engine::GameObject* next = layout != nullptr && layout->levelComplete ? layout->nextLevelButton.get() : nullptr;
+        engine::GameObject* next =
+            layout != nullptr && layout->levelComplete ? layout->nextLevelButton.get() : nullptr;
         engine::Button* b = next != nullptr ? next->GetComponentInChildren<engine::Button>() : nullptr;
         if (b != nullptr && b->isActiveAndEnabled()) {
             Stick({});
             if (b->Click()) ++stats_.levelsFinished;
+            levelOf_ = nullptr;  // the press may have moved to the next level
             return;
         }
     }

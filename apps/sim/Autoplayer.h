@@ -1,5 +1,6 @@
 #pragma once
-// The headless runner's autoplayer: it plays the level through the joystick, as a player would.
+// The headless runner's autoplayer: it plays the level through the on-screen stick, with a
+// finger on the touch screen, as a player would.
 //
 // First it walks through the entrance gate. Then, over and over: it picks the nearest object
 // it can pay in full (an upgradable object's current level, or a purchase zone), else the
@@ -18,13 +19,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "player/StickFinger.h"
 
 namespace game {
 class Collectable;
+class GameManager;
 class LevelProgress;
 class PurchaseZone;
 class Upgradable;
-}
+}  // namespace game
 
 namespace sim {
 
@@ -37,13 +40,13 @@ public:
     static constexpr double kStuckSeconds = 3.0;    // without progress: give the target up for a while
     static constexpr double kHeldSeconds = 1.0;     // standing in a target without paying
 
-    // Sets the joystick for the coming frame. `now` is the run's clock [seconds]; `offers`,
+    // Steers for the coming frame. `now` is the run's clock [seconds]; `offers`,
     // when given, has already answered this frame's popups.
     void BeforeFrame(double now, const OfferPolicy* offers = nullptr);
 
     struct Stats {
-        int levelsPaid = 0;  // levels and purchase zones completed while the bot stood in them
-        int pickups = 0;     // cash items walked to
+        int levelsPaid = 0;      // levels and purchase zones completed while the bot stood in them
+        int pickups = 0;         // cash items walked to
         int levelsFinished = 0;  // "Next level" presses
     };
     const Stats& stats() const { return stats_; }
@@ -58,7 +61,8 @@ private:
         std::int32_t level = 0;                  // the upgradable's level when the bot arrived
     };
 
-    static bool NextLeadsToANewLevel();
+    bool NextLeadsToANewLevel();
+    void Decide(double now, const OfferPolicy* offers);
     void Steer(double now);
     void Choose(double now);
     bool TargetGone() const;
@@ -70,12 +74,15 @@ private:
     void Stick(engine::Vec2 value);
 
     engine::Vec2 stick_;  // what Stick set last
+    game::StickFinger finger_;
     Phase phase_ = Phase::Gate;
     int gateStep_ = 0;
     engine::Vec3 gateWaypoints_[2];
     Target target_;
     engine::Ref<engine::GameObject> cash_;
     engine::Ref<game::LevelProgress> layout_;  // the layout in play
+    engine::Ref<game::GameManager> levelOf_;   // the scene whose level level_ holds
+    std::int32_t level_ = 0;
     engine::Vec3 stepOutFrom_;
     std::int32_t payingRemaining_ = -1;
     std::vector<engine::Vec3> path_;

@@ -10,7 +10,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "establishment/LevelProgress.h"
+#include "establishment/PurchaseZone.h"
 #include "establishment/TileUpgrade.h"
+#include "establishment/Upgradable.h"
 #include "game/GameManager.h"
 #include "player/PlayerController.h"
 
@@ -18,18 +20,31 @@ namespace sim {
 
 namespace {
 
-// Unlocks this close to a scene start are the replay of earlier scenes, not purchases.
+// Unlocks and level-ups this close to a scene start are the replay of earlier scenes, not
+// purchases.
 constexpr double kRestoreWindow = 2.0;  // [seconds of game time]
+// How often the objects for sale are looked at: what a purchase's times are precise to. Every
+// frame would cost the run some 7 % more.
+constexpr double kWatchInterval = 0.1;  // [seconds of game time]
 
 std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -68,6 +83,13 @@ double NiceStep(double range, int ticks) {
     return 10 * magnitude;
 }
 
+// "0.5", "2", "10": a tick value without trailing zeros.
+std::string Short(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return buffer;
+}
+
 struct Series {
     const char* title;
     const char* colour;
@@ -77,55 +99,164 @@ struct Series {
 struct Mark {
     double minutes;
     std::string label;
-    bool level;  // a level completion: drawn stronger
+    bool level;  // a level completion: drawn stronger, and labelled first
 };
 
-std::string Chart(const Series& s, const std::vector<Mark>& marks, double endMinutes) {
-    constexpr double W = 960, H = 320, left = 78, right = 20, top = 28, bottom = 42;
-    const double plotW = W - left - right, plotH = H - top - bottom;
+// Where an axis puts a value: linear from 0, or logarithmic from `lo` (smaller values sit on
+// its edge). `start` is the pixel of lo, `length` the signed pixels to hi.
+struct Axis {
+    double lo = 0, hi = 1;
+    bool log = false;
+    double start = 0, length = 1;
+
+    double At(double v) const {
+        if (!log) return start + v / hi * length;
+        return start + (std::log(std::max(v, lo)) - std::log(lo)) / (std::log(hi) - std::log(lo)) * length;
+    }
+    // About `count` round steps when linear; 1, 2 and 5 of each decade (only the 1s over a wide
+    // range) when logarithmic.
+    std::vector<double> Ticks(int count) const {
+        std::vector<double> ticks;
+        if (!log) {
+            const double step = NiceStep(hi, count);
+            for (double t = 0; t <= hi + step / 2; t += step) ticks.push_back(t);
+            return ticks;
+        }
+        const bool wide = hi / lo > 1e4;
+        for (double decade = std::pow(10.0, std::floor(std::log10(lo))); decade <= hi * 1.001; decade *= 10)
+            for (double m : {1.0, 2.0, 5.0})
+                if ((m == 1.0 || !wide) && m * decade >= lo * 0.999 && m * decade <= hi * 1.001)
+                    ticks.push_back(m * decade);
+        return ticks;
+    }
+};
+
+// Marker labels sit in rows above the plot, each where its marker is; a label goes into the
+// first row where it overlaps no other, and one that fits in none is left out (its marker keeps
+// the name as a tooltip, and the tables list every unlock).
+constexpr int kLabelRows = 4;
+constexpr double kRowHeight = 13;  // [pixels]
+constexpr double kLabelGap = 6;    // [pixels] between two labels of a row
+
+double LabelWidth(const std::string& text, bool level) {
+    // Proportional faces stay under 0.62 em a character on average; bold is a little wider.
+    const double em = level ? 11 : 10;
+    return static_cast<double>(text.size()) * em * (level ? 0.66 : 0.62);
+}
+
+struct PlacedLabel {
+    const Mark* mark;
+    int row;
+    double x0, x1;  // the label's extent [pixels]
+    bool toLeft;    // set before the marker, the marker at its right end
+};
+
+std::vector<PlacedLabel> PlaceLabels(const std::vector<Mark>& marks, const Axis& axis, double rightEdge) {
+    std::vector<const Mark*> order;
+    for (const Mark& m : marks) order.push_back(&m);
+    std::stable_sort(order.begin(), order.end(), [](const Mark* a, const Mark* b) {
+        if (a->level != b->level) return a->level;
+        return a->minutes < b->minutes;
+    });
+    std::vector<PlacedLabel> placed;
+    for (const Mark* m : order) {
+        const double x = axis.At(m->minutes), w = LabelWidth(m->label, m->level);
+        PlacedLabel p{m, -1, x + 3, x + 3 + w, false};
+        if (p.x1 > rightEdge) p = {m, -1, x - 3 - w, x - 3, true};
+        for (int row = 0; row < kLabelRows && p.row < 0; ++row) {
+            bool free = std::none_of(placed.begin(), placed.end(), [&](const PlacedLabel& q) {
+                return q.row == row && p.x0 < q.x1 + kLabelGap && q.x0 < p.x1 + kLabelGap;
+            });
+            if (free) p.row = row;
+        }
+        if (p.row >= 0) placed.push_back(p);
+    }
+    return placed;
+}
+
+// A long run's values draw logarithmically when they span three decades or more: the cash
+// piled up once everything is bought would flatten the rest of the run.
+std::string Chart(const Series& s, const std::vector<Mark>& marks, double endMinutes, bool longRun) {
+    constexpr double W = 960, left = 78, right = 20, bottom = 42, plotH = 250;
+    const double plotW = W - left - right;
+    Axis axis;
+    axis.hi = std::max(endMinutes, 1.0);
+    axis.start = left;
+    axis.length = plotW;
+
+    const std::vector<PlacedLabel> labels = PlaceLabels(marks, axis, W - 2);
+    int rows = 0;
+    for (const PlacedLabel& l : labels) rows = std::max(rows, l.row + 1);
+    const double top = 28 + rows * kRowHeight + (rows > 0 ? 4 : 0);
+    const double H = top + plotH + bottom;
+
     double maxV = 1;
     for (const auto& [t, v] : s.points) maxV = std::max(maxV, v);
-    const double stepV = NiceStep(maxV, 5);
-    maxV = std::ceil(maxV / stepV) * stepV;
-    const double maxT = std::max(endMinutes, 1.0);
-    const double stepT = NiceStep(maxT, 10);
-    auto X = [&](double t) { return left + t / maxT * plotW; };
-    auto Y = [&](double v) { return top + plotH - v / maxV * plotH; };
+    const bool logValues = longRun && maxV >= 1000;
+    Axis values;
+    values.log = logValues;
+    values.lo = logValues ? 1 : 0;
+    values.hi = logValues ? std::pow(10.0, std::ceil(std::log10(maxV))) : maxV;
+    if (!logValues) {
+        const double step = NiceStep(maxV, 5);
+        values.hi = std::ceil(maxV / step) * step;
+    }
+    values.start = top + plotH;
+    values.length = -plotH;
 
     std::ostringstream o;
-    o << "<svg viewBox=\"0 0 " << W << " " << H << "\" width=\"100%\" role=\"img\" aria-label=\"" << s.title << "\">\n";
-    o << "<text x=\"" << left << "\" y=\"18\" class=\"title\">" << s.title << "</text>\n";
-    for (double v = 0; v <= maxV + stepV / 2; v += stepV) {
-        o << "<line x1=\"" << Num(left) << "\" x2=\"" << Num(W - right) << "\" y1=\"" << Num(Y(v)) << "\" y2=\"" << Num(Y(v))
-          << "\" class=\"grid\"/>";
-        o << "<text x=\"" << Num(left - 6) << "\" y=\"" << Num(Y(v) + 4) << "\" class=\"axis\" text-anchor=\"end\">"
-          << Thousands(static_cast<std::int64_t>(v)) << "</text>\n";
+    o << "<svg viewBox=\"0 0 " << W << " " << Num(H) << "\" width=\"100%\" role=\"img\" aria-label=\""
+      << s.title << "\">\n";
+    o << "<text x=\"" << left << "\" y=\"18\" class=\"title\">" << s.title
+      << (logValues ? " (logarithmic)" : "") << "</text>\n";
+    for (double v : values.Ticks(5)) {
+        o << "<line x1=\"" << Num(left) << "\" x2=\"" << Num(W - right) << "\" y1=\"" << Num(values.At(v))
+          << "\" y2=\"" << Num(values.At(v)) << "\" class=\"grid\"/>";
+        o << "<text x=\"" << Num(left - 6) << "\" y=\"" << Num(values.At(v) + 4)
+          << "\" class=\"axis\" text-anchor=\"end\">" << Thousands(static_cast<std::int64_t>(v))
+          << "</text>\n";
     }
-    for (double t = 0; t <= maxT + stepT / 2; t += stepT)
-        o << "<text x=\"" << Num(X(t)) << "\" y=\"" << Num(H - bottom + 16) << "\" class=\"axis\" text-anchor=\"middle\">"
-          << Num(t) << "</text>";
+    for (double t : axis.Ticks(10)) {
+        o << "<text x=\"" << Num(axis.At(t)) << "\" y=\"" << Num(H - bottom + 16)
+          << "\" class=\"axis\" text-anchor=\"middle\">" << Short(t) << "</text>";
+    }
     o << "<text x=\"" << Num(left + plotW / 2) << "\" y=\"" << Num(H - 6)
-      << "\" class=\"axis\" text-anchor=\"middle\">game time [minutes]</text>\n";
+      << "\" class=\"axis\" text-anchor=\"middle\">"
+      << "game time [minutes]</text>\n";
     for (const Mark& m : marks) {
-        o << "<line x1=\"" << Num(X(m.minutes)) << "\" x2=\"" << Num(X(m.minutes)) << "\" y1=\"" << Num(top) << "\" y2=\""
-          << Num(top + plotH) << "\" class=\"" << (m.level ? "level" : "unlock") << "\"><title>" << Escape(m.label)
-          << " at " << Clock(m.minutes * 60) << "</title></line>";
-        o << "<text transform=\"translate(" << Num(X(m.minutes) + 3) << "," << Num(top + 4) << ") rotate(90)\" class=\""
-          << (m.level ? "levellabel" : "marklabel") << "\">" << Escape(m.label) << "</text>\n";
+        const double x = axis.At(m.minutes);
+        o << "<line x1=\"" << Num(x) << "\" x2=\"" << Num(x) << "\" y1=\"" << Num(top) << "\" y2=\""
+          << Num(top + plotH) << "\" class=\"" << (m.level ? "level" : "unlock") << "\"><title>"
+          << Escape(m.label) << " at " << Clock(m.minutes * 60) << "</title></line>\n";
+    }
+    for (const PlacedLabel& l : labels) {
+        const double x = axis.At(l.mark->minutes), baseline = 28 + (l.row + 1) * kRowHeight - 3;
+        o << "<line x1=\"" << Num(x) << "\" x2=\"" << Num(x) << "\" y1=\"" << Num(baseline - 9) << "\" y2=\""
+          << Num(top) << "\" class=\"leader\"/>";
+        o << "<text x=\"" << Num(l.toLeft ? l.x1 : l.x0) << "\" y=\"" << Num(baseline) << "\""
+          << (l.toLeft ? " text-anchor=\"end\"" : "") << " class=\""
+          << (l.mark->level ? "levellabel" : "marklabel") << "\">" << Escape(l.mark->label) << "</text>\n";
     }
     if (!s.points.empty()) {
         o << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"2\" points=\"";
-        for (const auto& [t, v] : s.points) o << Num(X(t)) << "," << Num(Y(v)) << " ";
+        for (const auto& [t, v] : s.points) o << Num(axis.At(t)) << "," << Num(values.At(v)) << " ";
         o << "\"/>\n";
     }
-    o << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << plotW << "\" height=\"" << plotH
+    o << "<rect x=\"" << left << "\" y=\"" << Num(top) << "\" width=\"" << plotW << "\" height=\"" << plotH
       << "\" class=\"frame\"/>\n</svg>\n";
+    if (labels.size() < marks.size())
+        o << "<p class=\"note\">" << marks.size() - labels.size()
+          << " marker labels left out for room; a marker shows its name when pointed at.</p>\n";
     return o.str();
 }
 
 }  // namespace
 
 EconomyReport::EconomyReport(double sampleInterval) : interval_(sampleInterval > 0 ? sampleInterval : 10.0) {}
+
+void EconomyReport::SetRunSettings(std::vector<std::pair<std::string, std::string>> settings) {
+    settings_ = std::move(settings);
+}
 
 void EconomyReport::Tick() {
     const double now = engine::Time::time();
@@ -150,16 +281,34 @@ void EconomyReport::Tick() {
         completionRecorded_ = true;
         levels_.push_back({now, levelName_, true});
     }
+    const game::PlayerController* player = game::PlayerController::Instance.get();
+    const std::int32_t cash = player != nullptr ? player->Money() : 0;
+    const std::int32_t income = player != nullptr ? player->Revenue() : 0;
+    if (now + 1e-9 >= nextWatch_) {
+        WatchPurchases(now, cash, income);
+        lastIncome_ = income;
+        nextWatch_ = now + kWatchInterval;
+    }
     if (now + 1e-9 >= nextSample_) {
-        Sample s;
-        s.time = now;
-        if (game::PlayerController* player = game::PlayerController::Instance.get()) {
-            s.cash = player->Money();
-            s.income = player->Revenue();
-        }
-        samples_.push_back(s);
+        AddSample(now);
         while (nextSample_ <= now + 1e-9) nextSample_ += interval_;
     }
+}
+
+void EconomyReport::Finish() {
+    const double now = engine::Time::time();
+    if (samples_.empty() || samples_.back().time < now - 1e-9) AddSample(now);
+}
+
+void EconomyReport::AddSample(double now) {
+    Sample s;
+    s.time = now;
+    s.level = levelName_;
+    if (const game::PlayerController* player = game::PlayerController::Instance.get()) {
+        s.cash = player->Money();
+        s.income = player->Revenue();
+    }
+    samples_.push_back(std::move(s));
 }
 
 void EconomyReport::OnSceneStarted(game::GameManager& manager, double now) {
@@ -167,8 +316,65 @@ void EconomyReport::OnSceneStarted(game::GameManager& manager, double now) {
     progress_ = nullptr;
     levelName_.clear();
     sceneStart_ = now;
+    nextWatch_ = now;
     completionRecorded_ = false;
     recordedZones_.clear();
+    // Everything for sale the scene holds, what is not yet shown too (a tile's furniture).
+    watched_.clear();
+    for (game::Upgradable* u : engine::Engine::Get().FindObjectsOfType<game::Upgradable>(true))
+        watched_.push_back({u, {}, u->upgradeLevel, u->price, -1});
+    for (game::PurchaseZone* z : engine::Engine::Get().FindObjectsOfType<game::PurchaseZone>(true))
+        watched_.push_back({{}, z, z->price > 0 ? 0 : 1, z->price, -1});
+}
+
+void EconomyReport::AddPurchase(const Watched& w, const engine::GameObject& object,
+                                const std::string& identifier, std::int32_t levelReached, double now,
+                                std::int32_t incomeGain) {
+    Purchase p;
+    p.level = levelName_;
+    p.object = object.name();
+    p.identifier = identifier;
+    p.levelReached = levelReached;
+    p.price = w.price;
+    p.affordableAt = w.affordableAt;
+    p.boughtAt = now;
+    p.incomeGain = incomeGain;
+    purchases_.push_back(std::move(p));
+}
+
+void EconomyReport::WatchPurchases(double now, std::int32_t cash, std::int32_t income) {
+    const bool replaying = now - sceneStart_ < kRestoreWindow;
+    const std::size_t before = purchases_.size();
+    for (Watched& w : watched_) {
+        // What is still to pay decides when it became affordable: the player pays in
+        // instalments and may have paid some already.
+        std::int32_t level = 0, left = 0;
+        bool forSale = false;
+        if (const game::Upgradable* u = w.upgradable.get()) {
+            level = u->upgradeLevel;
+            if (level > w.level && !replaying)
+                AddPurchase(w, u->gameObject(), u->identifier, level, now, income - lastIncome_);
+            if (level != w.level) w.affordableAt = -1;
+            forSale = u->gameObject().activeInHierarchy() &&
+                      static_cast<std::size_t>(level) < u->upgradeDatas.size();
+            left = u->sendAmount;
+            w.price = u->price;
+        } else if (const game::PurchaseZone* z = w.zone.get()) {
+            level = z->price > 0 ? 0 : 1;
+            if (level > w.level && !replaying)
+                AddPurchase(w, z->gameObject(), z->gameObject().name(), 1, now, 0);
+            forSale = level == 0 && z->gameObject().activeInHierarchy();
+            left = z->price;
+        } else {
+            continue;
+        }
+        w.level = level;
+        if (forSale && w.affordableAt < 0 && cash >= left) w.affordableAt = now;
+    }
+    // Two purchases since the last look share one change of income: whose share is whose is
+    // not known.
+    if (purchases_.size() > before + 1)
+        for (std::size_t i = before; i < purchases_.size(); ++i) purchases_[i].incomeGain = -1;
 }
 
 void EconomyReport::RecordUnlocks(double now) {
@@ -196,6 +402,7 @@ void EconomyReport::RecordUnlocks(double now) {
 
 std::string EconomyReport::Html() const {
     const double end = samples_.empty() ? 0 : samples_.back().time;
+    const bool longRun = end > kLogAxisAfter;
     Series cash{"Cash", "#2a9d4a", {}}, income{"Income per minute", "#c8102e", {}};
     for (const Sample& s : samples_) {
         cash.points.emplace_back(s.time / 60, s.cash);
@@ -208,53 +415,109 @@ std::string EconomyReport::Html() const {
         if (l.completed) marks.push_back({l.time / 60, l.level + " complete", true});
 
     std::ostringstream o;
-    o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Mansion economy report</title>\n"
+    o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Mansion economy "
+         "report</title>\n"
          "<style>body{font-family:system-ui,sans-serif;margin:24px;color:#222;max-width:1000px}"
          "h1{font-size:22px}h2{font-size:17px;margin-top:28px}table{border-collapse:collapse;font-size:13px}"
          "td,th{border-bottom:1px solid #ddd;padding:4px 10px;text-align:left}td.n,th.n{text-align:right}"
-         "tr.restored{color:#999}svg .title{font-weight:600;font-size:14px}svg .axis{font-size:11px;fill:#555}"
-         "svg .grid{stroke:#eee}svg .frame{fill:none;stroke:#bbb}svg .unlock{stroke:#6b7fd7;stroke-dasharray:4 3}"
-         "svg .level{stroke:#111;stroke-width:2}svg .marklabel{font-size:10px;fill:#6b7fd7}"
+         "tr.restored{color:#999}p.note{font-size:12px;color:#666;margin:2px 0 14px}"
+         "svg .title{font-weight:600;font-size:14px}svg .axis{font-size:11px;fill:#555}"
+         "svg .grid{stroke:#eee}svg .frame{fill:none;stroke:#bbb}svg "
+         ".unlock{stroke:#6b7fd7;stroke-dasharray:4 3}"
+         "svg .leader{stroke:#ccd}svg .level{stroke:#111;stroke-width:2}svg "
+         ".marklabel{font-size:10px;fill:#4b5fb7}"
          "svg .levellabel{font-size:11px;font-weight:600}</style></head><body>\n";
-    o << "<h1>Economy report</h1>\n<p>" << Clock(end) << " of game time";
+    // The same figures as the runner's summary: the state after the last frame.
+    o << "<h1>Economy report</h1>\n<p class=\"headline\">" << Clock(end) << " of game time";
     if (!samples_.empty())
         o << "; at the end " << Thousands(samples_.back().cash) << " cash and an income of "
           << Thousands(samples_.back().income) << " per minute";
-    o << ".</p>\n<ul>\n";
+    o << "; " << purchases_.size() << " purchases.</p>\n<ul>\n";
     for (const LevelEvent& l : levels_)
-        o << "<li>" << Escape(l.level) << (l.completed ? " completed at " : " started at ") << Clock(l.time) << "</li>\n";
+        o << "<li>" << Escape(l.level) << (l.completed ? " completed at " : " started at ") << Clock(l.time)
+          << "</li>\n";
     o << "</ul>\n";
-    o << Chart(cash, marks, end / 60) << Chart(income, marks, end / 60);
-    o << "<h2>Tile unlocks</h2>\n<table><tr><th class=\"n\">#</th><th>Level</th><th>Tile</th><th>Identifier</th>"
+    o << Chart(cash, marks, end / 60, longRun) << Chart(income, marks, end / 60, longRun);
+
+    o << "<h2>Purchases</h2>\n<table class=\"purchases\"><tr><th "
+         "class=\"n\">#</th><th>Level</th><th>Object</th>"
+         "<th class=\"n\">Level bought</th><th class=\"n\">Price</th><th class=\"n\">Affordable at</th>"
+         "<th class=\"n\">Bought at</th><th class=\"n\">Wait</th><th class=\"n\">Income added [/min]</th>"
+         "<th class=\"n\">Payback [min]</th></tr>\n";
+    int n = 0;
+    for (const Purchase& p : purchases_) {
+        o << "<tr><td class=\"n\">" << ++n << "</td><td>" << Escape(p.level) << "</td><td title=\""
+          << Escape(p.identifier) << "\">" << Escape(p.object) << "</td><td class=\"n\">" << p.levelReached
+          << "</td><td class=\"n\">" << Thousands(p.price) << "</td><td class=\"n\">"
+          << (p.HasWait() ? Clock(p.affordableAt) : "&mdash;") << "</td><td class=\"n\">" << Clock(p.boughtAt)
+          << "</td><td class=\"n\">" << (p.HasWait() ? Clock(p.Wait()) : "&mdash;") << "</td><td class=\"n\">"
+          << (p.incomeGain >= 0 ? Thousands(p.incomeGain) : "&mdash;") << "</td><td class=\"n\">"
+          << (p.Payback() >= 0 ? Num(p.Payback()) : "&mdash;") << "</td></tr>\n";
+    }
+    o << "</table>\n<p class=\"note\">Affordable at: when the cash first covered what was left to pay "
+         "(&mdash;: "
+         "paid as the cash came in, or given by an offer). Payback: the price over the income it "
+         "added.</p>\n";
+
+    o << "<h2>Tile unlocks</h2>\n<table><tr><th "
+         "class=\"n\">#</th><th>Level</th><th>Tile</th><th>Identifier</th>"
          "<th class=\"n\">Unlocked at</th><th class=\"n\">Since the previous</th><th class=\"n\">Price</th>"
          "<th class=\"n\">Income then [/min]</th></tr>\n";
     double previous = 0;
-    int n = 0;
+    n = 0;
     for (const Unlock& u : unlocks_) {
         o << "<tr" << (u.restored ? " class=\"restored\"" : "") << "><td class=\"n\">" << ++n << "</td><td>"
-          << Escape(u.level) << "</td><td>" << Escape(u.tile) << (u.restored ? " (restored)" : "") << "</td><td>"
-          << Escape(u.identifier) << "</td><td class=\"n\">" << Clock(u.time) << "</td><td class=\"n\">"
-          << Clock(u.time - previous) << "</td><td class=\"n\">" << Thousands(u.price) << "</td><td class=\"n\">"
-          << Thousands(u.income) << "</td></tr>\n";
+          << Escape(u.level) << "</td><td>" << Escape(u.tile) << (u.restored ? " (restored)" : "")
+          << "</td><td>" << Escape(u.identifier) << "</td><td class=\"n\">" << Clock(u.time)
+          << "</td><td class=\"n\">" << Clock(u.time - previous) << "</td><td class=\"n\">"
+          << Thousands(u.price) << "</td><td class=\"n\">" << Thousands(u.income) << "</td></tr>\n";
         previous = u.time;
     }
+    o << "</table>\n";
+
+    o << "<h2>Run settings</h2>\n<table class=\"settings\"><tr><th>Setting</th><th>Value</th></tr>\n";
+    for (const auto& [name, value] : settings_)
+        o << "<tr><td>" << Escape(name) << "</td><td>" << Escape(value) << "</td></tr>\n";
     o << "</table>\n</body></html>\n";
     return o.str();
 }
 
-bool EconomyReport::Write(const std::string& path, std::string& error) const {
-    std::ofstream out(path, std::ios::binary);
-    if (!out) {
-        error = "cannot write the economy report " + path;
-        return false;
+std::string EconomyReport::Csv() const {
+    std::ostringstream o;
+    o << "game_time_s,cash,income_per_minute,level\n";
+    for (const Sample& s : samples_) {
+        // A level name is the designer's text: quoted, with its quotes doubled.
+        std::string level;
+        for (char c : s.level) level += c == '"' ? std::string("\"\"") : std::string(1, c);
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", s.time);
+        o << time << "," << s.cash << "," << s.income << ",\"" << level << "\"\n";
     }
-    out << Html();
-    out.close();
+    return o.str();
+}
+
+namespace {
+
+bool WriteText(const std::string& path, const std::string& what, const std::string& text,
+               std::string& error) {
+    std::ofstream out(path, std::ios::binary);
+    if (out) out << text;
+    if (out) out.close();
     if (!out) {
-        error = "writing the economy report " + path + " failed";
+        error = "writing the " + what + " " + path + " failed";
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool EconomyReport::Write(const std::string& path, std::string& error) const {
+    return WriteText(path, "economy report", Html(), error);
+}
+
+bool EconomyReport::WriteCsv(const std::string& path, std::string& error) const {
+    return WriteText(path, "economy time series", Csv(), error);
 }
 
 }  // namespace sim

@@ -77,9 +77,11 @@ void OfferPolicy::BeforeFrame(double now) {
     game::UIManager* ui = game::UIManager::Instance.get();
     std::erase_if(seen_, [](const Seen& s) { return !s.popup || !s.popup->activeInHierarchy(); });
     if (ui == nullptr) return;
-    for (GameObject* p : {ui->girlPopup.get(), ui->noMoneyLeftPopup.get(), ui->vipPopup.get(), ui->goldBarPopup.get()})
+    for (GameObject* p :
+         {ui->girlPopup.get(), ui->noMoneyLeftPopup.get(), ui->vipPopup.get(), ui->goldBarPopup.get()})
         Consider(p, Kind::Offer, now);
-    for (GameObject* p : {ui->welcomeBackPopup.get(), ui->coinInformationPopup.get(), ui->noInternetConnectionPopup.get()})
+    for (GameObject* p :
+         {ui->welcomeBackPopup.get(), ui->coinInformationPopup.get(), ui->noInternetConnectionPopup.get()})
         Consider(p, Kind::Info, now);
     if (mode_ == Mode::Accept)
         for (const auto& flying : ui->flyingUpgradables) Consider(flying.get(), Kind::Flying, now);
@@ -87,7 +89,8 @@ void OfferPolicy::BeforeFrame(double now) {
 
 void OfferPolicy::Consider(GameObject* popup, Kind kind, double now) {
     if (popup == nullptr || !popup->activeInHierarchy()) return;
-    auto it = std::find_if(seen_.begin(), seen_.end(), [popup](const Seen& s) { return s.popup.get() == popup; });
+    auto it =
+        std::find_if(seen_.begin(), seen_.end(), [popup](const Seen& s) { return s.popup.get() == popup; });
     if (it == seen_.end()) {
         seen_.push_back({popup, now, -1});
         return;

@@ -13,8 +13,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
-#include "engine/platform/SimulatedJoystick.h"
 #include "engine/ui/Button.h"
 
 namespace sim {
@@ -125,7 +123,7 @@ void ScriptedInput::BeforeFrame(double frameTime) {
     while (next_ < entries_.size() && entries_[next_].t <= frameTime + 1e-9) {
         const InputEntry& e = entries_[next_++];
         if (!e.isClick) {
-            engine::Platform::simulatedJoystick().Set(e.stick);
+            stick_ = e.stick;
             continue;
         }
         engine::GameObject* target = engine::Engine::Get().Find(e.click);
@@ -136,6 +134,8 @@ void ScriptedInput::BeforeFrame(double frameTime) {
         else if (!button->Click())
             engine::Log::Warning(when + "the button '" + e.click + "' is not interactable");
     }
+    // Every frame: a finger waiting for the interface to clear comes down as soon as it has.
+    finger_.Set(stick_);
 }
 
 }  // namespace sim

@@ -7,14 +7,16 @@
 //
 // "t" is seconds since the run began, never decreasing from one entry to the next. An entry is
 // played on the first frame whose time has reached it; several due at once play in file order.
+// The joystick positions are played through a finger on the on-screen stick (StickFinger).
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Math.h"
+#include "player/StickFinger.h"
 
 namespace sim {
 
@@ -30,7 +32,8 @@ public:
     // A bad file is refused whole, with the file, the entry and what was expected.
     static std::optional<ScriptedInput> Load(const std::string& file, std::string& error);
     // The text of a script; `where` names it in errors.
-    static std::optional<ScriptedInput> FromText(std::string_view text, const std::string& where, std::string& error);
+    static std::optional<ScriptedInput> FromText(std::string_view text, const std::string& where,
+                                                 std::string& error);
 
     // Plays what is due by `frameTime` [seconds since the run began], before that frame runs.
     void BeforeFrame(double frameTime);
@@ -44,6 +47,8 @@ private:
 
     std::vector<InputEntry> entries_;
     std::size_t next_ = 0;
+    engine::Vec2 stick_;  // the joystick position being held
+    game::StickFinger finger_;
 };
 
 }  // namespace sim

@@ -1,107 +1,267 @@
 #include "SimOptions.h"
 
-#include <cmath>
+#include <map>
 
-#include "engine/core/NumberText.h"
+#include "CommandLine.h"
+#include "engine/native/NativePlugins.h"
 
 namespace sim {
+namespace {
 
-std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
-    SimOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--scene") {
-            if (!value(o.scene)) return std::nullopt;
-        } else if (a == "--prefs") {
-            if (!value(o.prefsPath)) return std::nullopt;
-        } else if (a == "--dump-scene") {
-            if (!value(o.dumpScene)) return std::nullopt;
-        } else if (a == "--log") {
-            if (!value(o.logFile)) return std::nullopt;
-        } else if (a == "--data") {
-            if (!value(o.userDataFolder)) return std::nullopt;
-        } else if (a == "--content") {
-            if (!value(o.contentDir)) return std::nullopt;
-        } else if (a == "--seconds") {
-            double s = 0;
-            if (!value(v)) return std::nullopt;
-            if (!engine::ParseWholeNumber(v, s) || !std::isfinite(s) || s < 0) {
-                error = "--seconds expects a number of seconds >= 0, got '" + v + "'";
-                return std::nullopt;
-            }
-            o.seconds = s;
-        } else if (a == "--frames") {
-            std::uint64_t f = 0;
-            if (!value(v)) return std::nullopt;
-            if (!engine::ParseWholeNumber(v, f)) {
-                error = "--frames expects a whole number, got '" + v + "'";
-                return std::nullopt;
-            }
-            o.frames = f;
-        } else if (a == "--dt") {
-            if (!value(v)) return std::nullopt;
-            if (!engine::ParseWholeNumber(v, o.dt) || !std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1) {
-                error = "--dt expects a frame delta in seconds in (0, 1], got '" + v + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--seed") {
-            if (!value(v)) return std::nullopt;
-            if (!engine::ParseWholeNumber(v, o.seed)) {
-                error = "--seed expects a whole number, got '" + v + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--events") {
-            if (!value(o.eventsFile)) return std::nullopt;
-        } else if (a == "--input") {
-            if (!value(o.inputFile)) return std::nullopt;
-        } else if (a == "--remote-config") {
-            if (!value(o.remoteConfig)) return std::nullopt;
-        } else if (a == "--attribution") {
-            if (!value(o.attribution)) return std::nullopt;
-        } else if (a == "--consent") {
-            if (!value(o.consent)) return std::nullopt;
-        } else if (a == "--state-log") {
-            if (!value(o.stateLog)) return std::nullopt;
-        } else if (a == "--report") {
-            if (!value(o.reportFile)) return std::nullopt;
-        } else if (a == "--revenue-url") {
-            if (!value(o.revenueUrl)) return std::nullopt;
-        } else if (engine::IsAdNetFlag(a)) {
-            if (!value(v)) return std::nullopt;
-            if (!engine::ApplyAdNetFlag(a, v, o.adnet, error)) return std::nullopt;
-        } else if (a == "--offers") {
-            if (!value(o.offers)) return std::nullopt;
-            if (o.offers != "accept" && o.offers != "decline" && o.offers != "ignore") {
-                error = "--offers expects accept, decline or ignore, got '" + o.offers + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--bot") {
-            o.bot = true;
-        } else if (a == "--quiet") {
-            o.quiet = true;
-        } else {
-            error = "unknown option '" + a + "' (try --help)";
-            return std::nullopt;
-        }
+// The engine's own check of an ad network flag, its message without the flag's name (the
+// command line puts that in front).
+CLI::Validator AdNetValue(const std::string& flag) {
+    return CLI::Validator(
+        [flag](std::string& text) -> std::string {
+            engine::AdNetSettings scratch;
+            std::string error;
+            if (engine::ApplyAdNetFlag(flag, text, scratch, error)) return {};
+            if (error.starts_with(flag + ": ")) error.erase(0, flag.size() + 2);
+            return error;
+        },
+        "");
+}
+
+CLI::Validator AttributionValue() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            engine::AttributionAnswer answer;
+            std::string error;
+            if (engine::AttributionAnswer::Parse(text, answer, error)) return {};
+            return "expects organic, non-organic:SOURCE:CAMPAIGN, none or fail, got '" + text + "'";
+        },
+        "");
+}
+
+}  // namespace
+
+// Words the command line reads before they become options.
+struct SimCommandLine::Words {
+    double seconds = 0;
+    std::uint64_t frames = 0;
+    std::map<std::string, std::string> adnet;  // flag -> value
+
+    CLI::App* prefs = nullptr;
+    std::string prefsFile;
+    std::string key, type, value;  // of the prefs command given
+    CLI::App* notifications = nullptr;
+    std::string notificationsFile;
+    std::string notificationsCommand;
+    CLI::App* impressions = nullptr;
+    std::string impressionsPrefs, impressionsData, impressionsUrl;
+};
+
+SimCommandLine::SimCommandLine()
+    : app_(std::make_unique<CLI::App>(
+          "The game headless, on a virtual clock: the same seed, scene, preference store "
+          "and inputs give the same run.",
+          "mansion-sim")),
+      words_(std::make_unique<Words>()) {
+    CLI::App& app = *app_;
+    cli::Conventions(app);
+    SimOptions& o = command_.run;
+    Words& w = *words_;
+
+    app.add_option("--scene", o.scene, "the scene: a name in content/scenes or a .json file (default level)")
+        ->type_name("NAME|FILE");
+    app.add_option("--prefs", o.prefsPath, "the preference store (default ~/.local/share/mansion/prefs.db)")
+        ->type_name("FILE");
+    app.add_option("--seconds", w.seconds, "game time to run, in seconds (default 600; not with --frames)")
+        ->type_name("N")
+        ->check(cli::Number(0, 1e12, "a number of seconds >= 0"));
+    app.add_option("--frames", w.frames, "frames to run (not with --seconds)")
+        ->type_name("N")
+        ->check(cli::Count("a whole number"));
+    app.add_option("--dt", o.dt, "frame delta of the virtual clock, in seconds (default 1/60)")
+        ->type_name("SECONDS")
+        ->check(cli::NumberAbove(0, 1, "a frame delta in seconds in (0, 1]"));
+    app.add_option("--seed", o.seed, "seed of the run's random numbers (default 1)")
+        ->type_name("N")
+        ->check(cli::Count("a whole number"));
+    app.add_option("--dump-scene", o.dumpScene, "write every object with its fields at the end of the run")
+        ->type_name("FILE");
+    app.add_option("--log", o.logFile, "append the engine log, each line with its game time and frame")
+        ->type_name("FILE");
+    app.add_option("--content", o.contentDir, "the game's content (default: found next to the program)")
+        ->type_name("DIR");
+    app.add_option("--data", o.userDataFolder,
+                   "notification schedule and SDK caches (default: the store's folder)")
+        ->type_name("DIR");
+    app.add_flag("--quiet", o.quiet, "no summary or progress bar; only warnings and errors on stderr");
+    app.add_option("--events", o.eventsFile, "write every native analytics call, one JSON line each")
+        ->type_name("FILE");
+    app.add_option("--input", o.inputFile,
+                   "replay a scripted session of joystick moves and presses (not with --bot)")
+        ->type_name("FILE");
+    app.add_flag("--bot", o.bot, "the autoplayer plays (not with --input)");
+    app.add_option("--offers", o.offers, "how offers are answered (default decline with --bot, else ignore)")
+        ->type_name("accept|decline|ignore")
+        ->check(cli::OneOf({"accept", "decline", "ignore"}));
+    app.add_option("--remote-config", o.remoteConfig,
+                   "what the remote configuration answers: a JSON file or URL")
+        ->type_name("FILE|URL");
+    app.add_option("--attribution", o.attribution, "what install attribution answers (default organic)")
+        ->type_name("organic|non-organic:SOURCE:CAMPAIGN|none|fail")
+        ->check(AttributionValue());
+    app.add_option("--consent", o.consent, "the player's consent answer (default: the stored answer)")
+        ->type_name("granted|denied|undecided")
+        ->check(cli::OneOf({"granted", "denied", "undecided"}));
+    app.add_option("--state-log", o.stateLog,
+                   "write each frame's committed state as hashes, one JSON line each")
+        ->type_name("FILE");
+    app.add_option("--customer-log", o.customerLog,
+                   "write the guests and doors once a second of game time, one JSON line each")
+        ->type_name("FILE");
+    app.add_option("--report", o.reportFile, "write the economy report of the run as an HTML page")
+        ->type_name("FILE.html");
+    app.add_option("--report-csv", o.reportCsv, "write the report's cash and income over time as CSV")
+        ->type_name("FILE");
+    app.add_option(
+           "--revenue-url", o.revenueUrl,
+           "where impression records go (needs --consent granted|denied; records come from ads shown)")
+        ->type_name("URL")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (text.starts_with("http://") || text.starts_with("https://")) return {};
+                return "expects an http(s) URL, got '" + text + "'";
+            },
+            ""));
+    const std::pair<const char*, const char*> adFlags[] = {
+        {"--rewarded", "complete|skip|fail|unavailable"},
+        {"--fill", "RATE"},
+        {"--ad-latency", "SECONDS"},
+        {"--ads-mediation", "MP|IS"},
+        {"--ad-viewer", "auto|host"},
+    };
+    const char* adHelp[] = {
+        "what happens to rewarded videos (default complete)",
+        "share of ad loads that fill, 0 to 1 (default 1)",
+        "time an ad load takes, in seconds (default 0.5)",
+        "which mediation network the SDK layer uses (default: its configuration)",
+        "who closes full-screen ads: the automatic viewer or the host (default auto)",
+    };
+    for (std::size_t i = 0; i < std::size(adFlags); ++i) {
+        const auto& [flag, type] = adFlags[i];
+        app.add_option(flag, w.adnet[flag], adHelp[i])->type_name(type)->check(AdNetValue(flag));
     }
+
+    w.prefs = app.add_subcommand("prefs", "inspect and edit a preference store, then exit");
+    w.prefs->add_option("--prefs", w.prefsFile, "the store (default ~/.local/share/mansion/prefs.db)")
+        ->type_name("FILE");
+    w.prefs->require_subcommand(1);
+    w.prefs->add_subcommand("list", "every key, one line each: KEY, TYPE and VALUE separated by tabs")
+        ->fallthrough();
+    CLI::App* get = w.prefs->add_subcommand("get", "print one key's value")->fallthrough();
+    get->add_option("KEY", w.key, "the key")->required();
+    CLI::App* set = w.prefs->add_subcommand("set", "set one key to a value of a type")->fallthrough();
+    set->add_option("KEY", w.key, "the key")->required();
+    set->add_option("TYPE", w.type, "int, float or string")
+        ->required()
+        ->check(cli::OneOf({"int", "float", "string"}));
+    set->add_option("VALUE", w.value, "the value, in the type's text form")->required();
+    CLI::App* remove = w.prefs->add_subcommand("delete", "delete one key")->fallthrough();
+    remove->add_option("KEY", w.key, "the key")->required();
+
+    w.notifications =
+        app.add_subcommand("notifications", "list or cancel what a run left scheduled, then exit");
+    w.notifications->add_option("--file", w.notificationsFile, "the schedule (default: in the data folder)")
+        ->type_name("FILE");
+    w.notifications->require_subcommand(1);
+    w.notifications->add_subcommand("list", "the pending notifications, one line each")->fallthrough();
+    w.notifications->add_subcommand("cancel-all", "cancel every pending notification")->fallthrough();
+
+    w.impressions = app.add_subcommand(
+        "impressions", "the revenue records the game still holds: list them, or send the set-aside ones again");
+    w.impressions->add_option("--prefs", w.impressionsPrefs, "the store (default: DIR/prefs.db with --data, else ~/.local/share/mansion/prefs.db)")
+        ->type_name("FILE");
+    w.impressions->add_option("--data", w.impressionsData, "the data folder whose prefs.db to read")->type_name("DIR");
+    w.impressions->require_subcommand(1);
+    w.impressions
+        ->add_subcommand("list", "every record held, queued or set aside, one JSON object a line, with where it is held")
+        ->fallthrough();
+    w.impressions->add_subcommand("resend", "post the set-aside records again; the accepted ones leave the list")
+        ->fallthrough()
+        ->add_option("--revenue-url", w.impressionsUrl, "the revenue server (default http://127.0.0.1:8085)")
+        ->type_name("URL");
+}
+
+SimCommandLine::~SimCommandLine() = default;
+
+std::optional<int> SimCommandLine::Parse(const std::vector<std::string>& args, std::ostream& out,
+                                         std::ostream& err) {
+    if (auto code = cli::Parse(*app_, args, out, err)) return code;
+    std::string error;
+    if (Finish(error)) return std::nullopt;
+    err << app_->get_name() << ": " << error << "\n";
+    return cli::kBadUsage;
+}
+
+bool SimCommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+    return cli::Parse(*app_, args, error) && Finish(error);
+}
+
+bool SimCommandLine::Finish(std::string& error) {
+    Words& w = *words_;
+    if (w.prefs->parsed()) {
+        CLI::App* which = w.prefs->get_subcommands().front();
+        const std::string& name = which->get_name();
+        command_.kind = SimCommand::Kind::Prefs;
+        command_.writesStore = name == "set" || name == "delete";
+        command_.store = w.prefsFile;
+        if (!w.prefsFile.empty()) command_.toolArgs = {"--prefs", w.prefsFile};
+        command_.toolArgs.push_back("--");  // a value such as "-5" or "--x" stays a value
+        command_.toolArgs.push_back(name);
+        if (name != "list") command_.toolArgs.push_back(w.key);
+        if (name == "set") command_.toolArgs.insert(command_.toolArgs.end(), {w.type, w.value});
+        return true;
+    }
+    if (w.impressions->parsed()) {
+        command_.kind = SimCommand::Kind::Impressions;
+        command_.toolArgs = {w.impressions->get_subcommands().front()->get_name()};
+        for (auto [flag, value] : {std::pair{"--prefs", &w.impressionsPrefs}, std::pair{"--data", &w.impressionsData},
+                                   std::pair{"--revenue-url", &w.impressionsUrl}})
+            if (!value->empty()) command_.toolArgs.insert(command_.toolArgs.end(), {flag, *value});
+        return true;
+    }
+    if (w.notifications->parsed()) {
+        command_.kind = SimCommand::Kind::Notifications;
+        if (!w.notificationsFile.empty()) command_.toolArgs = {"--file", w.notificationsFile};
+        command_.toolArgs.push_back(w.notifications->get_subcommands().front()->get_name());
+        return true;
+    }
+
+    SimOptions& o = command_.run;
+    const CLI::App& app = *app_;
+    if (app.count("--seconds") > 0) o.seconds = w.seconds;
+    if (app.count("--frames") > 0) o.frames = w.frames;
     if (o.bot && !o.inputFile.empty()) {
         error = "--bot and --input cannot be used together (both drive the joystick)";
-        return std::nullopt;
+        return false;
     }
     if (o.seconds && o.frames) {
         error = "--seconds and --frames cannot be used together";
+        return false;
+    }
+    for (const auto& [flag, value] : w.adnet)
+        if (app.count(flag) > 0 && !engine::ApplyAdNetFlag(flag, value, o.adnet, error)) return false;
+    o.given.clear();
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() == 0 || option->get_name() == "--help" || option->get_name() == "--version")
+            continue;
+        std::string value = option->get_expected_max() == 0 ? std::string() : option->results().back();
+        o.given.emplace_back(option->get_name(), value);
+    }
+    return true;
+}
+
+std::optional<SimOptions> ParseSimOptions(const std::vector<std::string>& args, std::string& error) {
+    SimCommandLine line;
+    if (!line.Parse(args, error)) return std::nullopt;
+    if (line.command().kind != SimCommand::Kind::Run) {
+        error = "'" + args.front() + "' is a subcommand, not a run";
         return std::nullopt;
     }
-    return o;
+    return line.command().run;
 }
 
 }  // namespace sim

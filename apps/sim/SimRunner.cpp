@@ -4,26 +4,40 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <set>
+#include <sstream>
 
+#include "HostSetup.h"
+#include "StartChecks.h"
+#include "engine/adnet/AdNet.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/http/HttpClient.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SimulatedJoystick.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene/SceneLoader.h"
-#include "HostSetup.h"
-#include "engine/adnet/AdNet.h"
-#include "sdk/tracking/AdImpressionTracker.h"
-#include "services/sdk/GKSDK.h"
-#include "engine/platform/Platform.h"
-#include "engine/platform/SimulatedJoystick.h"
 #include "player/PlayerController.h"
+#include "sdk/tracking/AdImpressionTracker.h"
+#include "services/sdk/ConsentService.h"
+#include "services/sdk/Core.h"
+#include "services/sdk/GKSDK.h"
 #include "services/sdk/SimulatedSdk.h"
 #include "ui/UIManager.h"
 
 namespace sim {
+namespace {
+
+// The facade starts the ads, and so the impression records, only once the player answered.
+bool ConsentDecided() {
+    const auto* consent = Talvik::Core::GetService<Talvik::Privacy::IConsentService>();
+    return consent != nullptr && consent->IsDecided(Talvik::Privacy::ConsentType::Analytics);
+}
+
+}  // namespace
 
 SimRunner::SimRunner(SimOptions options) : options_(std::move(options)) {}
 
@@ -32,20 +46,39 @@ SimRunner::~SimRunner() {
     engine::PlayerPrefs::SetStore(nullptr);
     if (store_) store_->Close();
     engine::Log::SetFile("");
+    engine::Log::SetStderrMinimum(engine::LogType::Info);
 }
 
 std::uint64_t SimRunner::FramesWanted() const {
     if (options_.frames) return *options_.frames;
-    double seconds = options_.seconds.value_or(600.0);
+    double seconds = options_.seconds.value_or(kDefaultSeconds);
     return static_cast<std::uint64_t>(std::llround(seconds / options_.dt));
 }
 
+bool SimRunner::CheckPaths(std::string& error) const {
+    const SimOptions& o = options_;
+    for (const auto& [flag, path] : {std::pair{"--log", &o.logFile},
+                                     {"--dump-scene", &o.dumpScene},
+                                     {"--events", &o.eventsFile},
+                                     {"--report", &o.reportFile},
+                                     {"--report-csv", &o.reportCsv},
+                                     {"--state-log", &o.stateLog},
+                                     {"--customer-log", &o.customerLog}})
+        if (!host::CheckOutputFile(flag, *path, error)) return false;
+    if (!o.inputFile.empty() && !host::CheckInputFile("--input", o.inputFile, error)) return false;
+    if (!host::CheckRemoteConfig("--remote-config", o.remoteConfig, error)) return false;
+    std::string store = o.prefsPath.empty() ? engine::DefaultPreferencePath() : o.prefsPath;
+    return host::CheckWritableStore("--prefs", store, error) && host::CheckScene("--scene", o.scene, error);
+}
+
 bool SimRunner::Start(std::string& error) {
+    if (!host::SetUpContent(options_.contentDir, error) || !CheckPaths(error)) return false;
     if (!options_.logFile.empty() && !engine::Log::SetFile(options_.logFile)) {
-        error = "cannot write the log file " + options_.logFile;
+        error = "--log: cannot write " + options_.logFile;
         return false;
     }
-    if (!host::SetUpContent(options_.contentDir, error)) return false;
+    // --quiet leaves the terminal to what needs a look.
+    engine::Log::SetStderrMinimum(options_.quiet ? engine::LogType::Warning : engine::LogType::Info);
     if (!options_.inputFile.empty()) {
         input_ = ScriptedInput::Load(options_.inputFile, error);
         if (!input_) return false;
@@ -65,7 +98,8 @@ bool SimRunner::Start(std::string& error) {
         e.AddSystem(engine::Phase::FrameEnd, "state log", [this] { stateLog_->BeforeCommit(); });
     }
     engine::PlatformSettings platform;
-    platform.userDataFolder = options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
+    platform.userDataFolder =
+        options_.userDataFolder.empty() ? engine::DefaultUserDataFolder() : options_.userDataFolder;
     // The legal links are recorded, not launched; their host must be allowed to be recorded.
     if (std::string legal = game::UIManager::LegalPagesHostName(); !legal.empty())
         platform.urlAllowedHosts.push_back(legal);
@@ -75,7 +109,7 @@ bool SimRunner::Start(std::string& error) {
     engine::AdNet::Install(adnet);
     if (!adnet.mediation.empty()) sdk::GKSDK::OverrideParameter("ads_mediation", adnet.mediation);
     if (!options_.revenueUrl.empty() && !sdk::AdImpressionTracker::SetServerBaseUrl(options_.revenueUrl)) {
-        error = "--revenue-url expects an http(s) URL, got '" + options_.revenueUrl + "'";
+        error = "--revenue-url: expects an http(s) URL, got '" + options_.revenueUrl + "'";
         return false;
     }
     // The publisher layer's outside world; its native analytics plugin writes every call it
@@ -89,14 +123,56 @@ bool SimRunner::Start(std::string& error) {
     sdkSettings.consent = options_.consent;
     if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
     sdk::ConfigureSimulatedSdk(sdkSettings);
+    if (!options_.revenueUrl.empty() && !ConsentDecided()) {
+        error =
+            "--revenue-url: no impression record is sent while the player's consent is undecided; "
+            "give --consent granted or --consent denied";
+        return false;
+    }
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
-    if (!options_.reportFile.empty()) report_ = std::make_unique<EconomyReport>();
     // The bot must get past the offers that pause play, so it declines unless told otherwise.
     std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
-    if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore) offers_.emplace(*mode);
+    if (!options_.reportFile.empty() || !options_.reportCsv.empty()) {
+        report_ = std::make_unique<EconomyReport>();
+        report_->SetRunSettings(RunSettings(offers));
+    }
+    if (!options_.customerLog.empty()) {
+        customerLog_ = std::make_unique<CustomerLog>();
+        if (!customerLog_->Open(options_.customerLog, error)) return false;
+    }
+    if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore)
+        offers_.emplace(*mode);
     if (!e.LoadSceneNow(options_.scene, error)) return false;
     sdk::EnsureSdkObjects();
     return true;
+}
+
+std::vector<std::pair<std::string, std::string>> SimRunner::RunSettings(const std::string& offers) const {
+    const SimOptions& o = options_;
+    std::ostringstream length, dt;
+    if (o.frames)
+        length << *o.frames << " frames";
+    else
+        length << o.seconds.value_or(kDefaultSeconds) << " s of game time";
+    dt << o.dt << " s";
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"scene", o.scene},
+        {"seed", std::to_string(o.seed)},
+        {"length", length.str()},
+        {"frame delta", dt.str()},
+        {"player", o.bot                  ? "the autoplayer"
+                   : !o.inputFile.empty() ? "the script " + o.inputFile
+                                          : "nobody"},
+        {"offers", offers},
+    };
+    // The rest of what the command line set that shapes the run, as given (not the outputs).
+    static const std::set<std::string> leftOut = {"--scene",      "--seed",   "--seconds",    "--frames",
+                                                  "--dt",         "--bot",    "--input",      "--offers",
+                                                  "--quiet",      "--report", "--report-csv", "--log",
+                                                  "--dump-scene", "--events", "--state-log"};
+    for (const auto& [flag, value] : o.given)
+        if (!leftOut.contains(flag)) rows.emplace_back(flag, value.empty() ? "on" : value);
+    return rows;
 }
 
 void SimRunner::Step() {
@@ -120,6 +196,7 @@ void SimRunner::Step() {
     ++frames_;
     if (stateLog_) stateLog_->AfterCommit();
     if (report_) report_->Tick();
+    if (customerLog_) customerLog_->AfterFrame();
 }
 
 void SimRunner::Run(const std::function<void(double)>& progress) {
@@ -132,19 +209,24 @@ void SimRunner::Run(const std::function<void(double)>& progress) {
     if (progress) progress(1.0);
 }
 
-bool SimRunner::WriteReport(std::string& error) const {
-    return !report_ || report_->Write(options_.reportFile, error);
+bool SimRunner::Finish(std::string& error) {
+    if (!WriteDump(error)) return false;
+    if (!report_) return true;
+    report_->Finish();
+    if (!options_.reportFile.empty() && !report_->Write(options_.reportFile, error)) return false;
+    return options_.reportCsv.empty() || report_->WriteCsv(options_.reportCsv, error);
 }
 
 bool SimRunner::WriteDump(std::string& error) const {
     if (options_.dumpScene.empty()) return true;
     std::ofstream out(options_.dumpScene);
+    if (out) out << engine::SceneDump::Dump().dump(2) << "\n";
+    if (out) out.close();
     if (!out) {
-        error = "cannot write the scene dump " + options_.dumpScene;
+        error = "--dump-scene: writing " + options_.dumpScene + " failed";
         return false;
     }
-    out << engine::SceneDump::Dump().dump(2) << "\n";
-    return static_cast<bool>(out);
+    return true;
 }
 
 void SimRunner::PrintSummary(std::ostream& out) const {
@@ -156,11 +238,11 @@ void SimRunner::PrintSummary(std::ostream& out) const {
         components += o->components().size();
     }
     out << "mansion-sim: scene " << options_.scene << ", seed " << options_.seed << "\n"
-        << std::fixed << std::setprecision(1) << "  " << frames_ << " frames, " << game << " s of game time in "
-        << std::setprecision(3) << wall << " s of wall time";
+        << std::fixed << std::setprecision(1) << "  " << frames_ << " frames, " << game
+        << " s of game time in " << std::setprecision(3) << wall << " s of wall time";
     if (wall > 0) out << " (" << std::setprecision(0) << game / wall << "x real time)";
-    out << "\n  " << objects << " objects, " << components << " components; log: "
-        << engine::Log::Count(engine::LogType::Warning) << " warnings, "
+    out << "\n  " << objects << " objects, " << components
+        << " components; log: " << engine::Log::Count(engine::LogType::Warning) << " warnings, "
         << engine::Log::Count(engine::LogType::Error) + engine::Log::Count(engine::LogType::Exception)
         << " errors\n";
     if (::game::PlayerController* player = ::game::PlayerController::Instance.get())
@@ -171,8 +253,16 @@ void SimRunner::PrintSummary(std::ostream& out) const {
             << " levels finished\n";
     if (offers_) {
         const OfferPolicy::Stats& s = offers_->stats();
-        out << "  offers: " << s.accepted << " videos asked for, " << s.declined << " declined, " << s.continued
-            << " continued, " << s.flyingTapped << " flying rewards tapped, " << s.closed << " small popups closed\n";
+        out << "  offers: " << s.accepted << " videos asked for, " << s.declined << " declined, "
+            << s.continued << " continued, " << s.flyingTapped << " flying rewards tapped, " << s.closed
+            << " small popups closed\n";
+    }
+    if (store_ && game > 0) {
+        // What a player's disk pays for the saved game.
+        engine::SqlitePreferenceStore::WriteStats w = store_->Written();
+        out << "  store: " << w.commits << " commits, " << std::setprecision(1) << w.logBytes / 1024.0
+            << " KiB of log (" << w.commits / game << " commits, " << w.logBytes / game
+            << " bytes a game second)\n";
     }
     if (input_)
         out << "  input: " << input_->played() << " of " << input_->entries().size() << " entries played\n";

@@ -2,17 +2,20 @@
 // The headless runner: the game's frame loop on a virtual clock, as fast as it goes.
 // Same seed, scene, preference store and inputs give the same run.
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Autoplayer.h"
+#include "CustomerLog.h"
+#include "EconomyReport.h"
 #include "OfferPolicy.h"
 #include "ScriptedInput.h"
-#include "EconomyReport.h"
 #include "SimOptions.h"
 #include "StateLog.h"
 
@@ -24,6 +27,8 @@ namespace sim {
 
 class SimRunner {
 public:
+    static constexpr double kDefaultSeconds = 600;  // [seconds of game time] without --seconds or --frames
+
     explicit SimRunner(SimOptions options);
     ~SimRunner();
     SimRunner(const SimRunner&) = delete;
@@ -34,8 +39,9 @@ public:
     void Step();
     // Runs the frames the options ask for; `progress` (0..1) is called now and then.
     void Run(const std::function<void(double)>& progress = nullptr);
+    // After the run: the scene dump, the economy report and its CSV, as asked for.
+    bool Finish(std::string& error);
     bool WriteDump(std::string& error) const;
-    bool WriteReport(std::string& error) const;
     void PrintSummary(std::ostream& out) const;
 
     std::uint64_t FramesRun() const { return frames_; }
@@ -44,12 +50,18 @@ public:
     std::uint64_t FramesWanted() const;
 
 private:
+    // Every path the options name, before anything runs.
+    bool CheckPaths(std::string& error) const;
+    // The economy report's table of the run's settings; `offers` is how they are answered.
+    std::vector<std::pair<std::string, std::string>> RunSettings(const std::string& offers) const;
+
     SimOptions options_;
     std::unique_ptr<engine::SqlitePreferenceStore> store_;
     std::optional<ScriptedInput> input_;
     std::unique_ptr<Autoplayer> bot_;
     std::unique_ptr<EconomyReport> report_;
     std::unique_ptr<StateLog> stateLog_;
+    std::unique_ptr<CustomerLog> customerLog_;
     std::optional<OfferPolicy> offers_;  // none: nobody answers the offers
     std::uint64_t frames_ = 0;
     std::chrono::steady_clock::duration wall_{};

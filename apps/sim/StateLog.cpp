@@ -47,12 +47,15 @@ std::int32_t LevelOf(const game::Upgradable& u) {
 }
 
 // A VIP loses its header when bought (now or in an earlier scene); one not yet offered keeps it.
-bool IsBought(const game::AIController& c) { return !c.VipHeaderImage; }
+bool IsBought(const game::AIController& c) {
+    return !c.VipHeaderImage;
+}
 
 }  // namespace
 
 StateLog::~StateLog() {
-    if (store_.real != nullptr && &engine::PlayerPrefs::Store() == &store_) engine::PlayerPrefs::SetStore(store_.real);
+    if (store_.real != nullptr && &engine::PlayerPrefs::Store() == &store_)
+        engine::PlayerPrefs::SetStore(store_.real);
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -89,7 +92,8 @@ bool StateLog::Open(const std::string& path, engine::IPreferenceStore& store, st
     }
     store_.log = this;
     store_.real = &store;
-    for (engine::PreferenceEntry& e : store.Entries()) store_.contents.emplace(std::move(e.key), std::move(e.value));
+    for (engine::PreferenceEntry& e : store.Entries())
+        store_.contents.emplace(std::move(e.key), std::move(e.value));
     engine::PlayerPrefs::SetStore(&store_);
     return true;
 }
@@ -121,7 +125,8 @@ nlohmann::json StateLog::GameState() {
         if (!u->identifier.empty()) levels[u->identifier] = LevelOf(*u);
     state["levels"] = std::move(levels);
     json tiles = json::array();
-    for (game::TileController* t : e.FindObjectsOfType<game::TileController>()) tiles.push_back(t->gameObject().Path());
+    for (game::TileController* t : e.FindObjectsOfType<game::TileController>())
+        tiles.push_back(t->gameObject().Path());
     state["tiles"] = std::move(tiles);
     json vips = json::object();
     for (game::AIController* c : e.FindObjectsOfType<game::AIController>(true))
@@ -133,9 +138,12 @@ nlohmann::json StateLog::GameState() {
 StateLog::Kind StateLog::KindOf(const engine::ComponentType& type) const {
     auto [it, added] = kinds_.try_emplace(&type, Kind::Other);
     if (added) {
-        if (type.IsA(game::Upgradable::StaticType())) it->second = Kind::Upgradable;
-        else if (type.IsA(game::AIController::StaticType())) it->second = Kind::Customer;
-        else if (type.IsA(game::TileController::StaticType())) it->second = Kind::Tile;
+        if (type.IsA(game::Upgradable::StaticType()))
+            it->second = Kind::Upgradable;
+        else if (type.IsA(game::AIController::StaticType()))
+            it->second = Kind::Customer;
+        else if (type.IsA(game::TileController::StaticType()))
+            it->second = Kind::Tile;
     }
     return it->second;
 }
@@ -169,7 +177,8 @@ StateLog::Groups StateLog::Fingerprints() const {
                     if (o->activeInHierarchy())
                         tiles.Add(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(o.get())));
                     break;
-                case Kind::Other: break;
+                case Kind::Other:
+                    break;
             }
         }
     return {cash.value, levels.value, tiles.value, vips.value};

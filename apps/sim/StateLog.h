@@ -78,7 +78,9 @@ private:
         engine::IPreferenceStore* real = nullptr;
         Contents contents;
         bool written = true;
-        std::optional<engine::PreferenceValue> Find(std::string_view key) const override { return real->Find(key); }
+        std::optional<engine::PreferenceValue> Find(std::string_view key) const override {
+            return real->Find(key);
+        }
         void Set(std::string_view key, engine::PreferenceValue value) override;
         void DeleteKey(std::string_view key) override;
         void DeleteAll() override;

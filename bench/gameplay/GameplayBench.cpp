@@ -3,16 +3,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Autoplayer.h"
-#include "OfferPolicy.h"
 #include "HostSetup.h"
+#include "OfferPolicy.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/scene/AssetDatabase.h"
 #include "engine/scene/Templates.h"
 #include "establishment/LevelProgress.h"
@@ -25,7 +29,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 
 // A fresh engine on `store`, ready to load the level.
-void StartEngine(engine::MemoryPreferenceStore& store) {
+void StartEngine(engine::IPreferenceStore& store) {
     engine::Engine::Get().Reset();
     sdk::ResetSdkClassState();
     engine::PlayerPrefs::SetStore(&store);
@@ -56,7 +60,8 @@ bool Setup() {
 
 // What of the level in play is still to buy (-1 before its layout is there).
 int Incomplete() {
-    for (auto* layout : engine::Engine::Get().FindObjectsOfType<game::LevelProgress>()) return layout->CountIncomplete();
+    for (auto* layout : engine::Engine::Get().FindObjectsOfType<game::LevelProgress>())
+        return layout->CountIncomplete();
     return -1;
 }
 
@@ -118,19 +123,65 @@ void BM_SceneStartFullyPaidCold(benchmark::State& state) {
     SceneStartFullyPaid(state, true);
 }
 
+// A folder of the bench's own under TMPDIR (the disk the store's figures depend on), removed
+// when the bench ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/gameplay-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // Frames of the bot's play on a fresh level with cash enough for everything; `payingOnly`
-// times only the frames in which the avatar stands paying an object.
-void PlayFrames(benchmark::State& state, bool payingOnly) {
+// times only the frames in which the avatar stands paying an object. `onDisk` plays on the
+// game's SQLite store in a file, as a player does, instead of one in memory.
+void PlayFrames(benchmark::State& state, bool payingOnly, bool onDisk = false) {
     if (!Setup()) {
         state.SkipWithError("no content");
         return;
     }
-    auto store = std::make_unique<engine::MemoryPreferenceStore>();
+    ScratchFolder folder;
+    if (onDisk && folder.path().empty()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    std::unique_ptr<engine::IPreferenceStore> store;
+    engine::SqlitePreferenceStore* disk = nullptr;
     std::unique_ptr<sim::Autoplayer> bot;
     int framesLeft = 0;
+    int games = 0;
+    std::uint64_t commits = 0, logBytes = 0;
     auto restart = [&] {
-        store = std::make_unique<engine::MemoryPreferenceStore>();
+        if (disk != nullptr) {
+            commits += disk->Written().commits;
+            logBytes += disk->Written().logBytes;
+        }
+        store.reset();
+        disk = nullptr;
+        if (onDisk) {
+            auto file = std::make_unique<engine::SqlitePreferenceStore>();
+            file->Open(folder.path() + "/prefs-" + std::to_string(games) + ".db");
+            disk = file.get();
+            store = std::move(file);
+        } else {
+            store = std::make_unique<engine::MemoryPreferenceStore>();
+        }
+        ++games;
         store->SetInt("Money", 1'000'000);
+        store->EndFrame();
         StartEngine(*store);
         LoadLevel();
         bot = std::make_unique<sim::Autoplayer>();
@@ -156,6 +207,17 @@ void PlayFrames(benchmark::State& state, bool payingOnly) {
     }
     state.counters["paying_share"] =
         frames > 0 ? static_cast<double>(paying) / static_cast<double>(frames) : 0;
+    if (disk != nullptr) {
+        commits += disk->Written().commits;
+        logBytes += disk->Written().logBytes;
+        // Per game second of play (the level's setup frames included).
+        double seconds = static_cast<double>(frames) * kFrame;
+        state.counters["commits_per_s"] = static_cast<double>(commits) / seconds;
+        state.counters["log_bytes_per_s"] = static_cast<double>(logBytes) / seconds;
+    }
+    engine::PlayerPrefs::SetStore(nullptr);
+    bot.reset();
+    engine::Engine::Get().Reset();
 }
 
 void BM_FramePaying(benchmark::State& state) {
@@ -164,6 +226,9 @@ void BM_FramePaying(benchmark::State& state) {
 void BM_FrameOfBotPlay(benchmark::State& state) {
     PlayFrames(state, false);
 }
+void BM_FrameOfBotPlayOnDisk(benchmark::State& state) {
+    PlayFrames(state, false, true);
+}
 
 }  // namespace
 
@@ -171,5 +236,6 @@ BENCHMARK(BM_SceneStartFullyPaid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneStartFullyPaidCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FramePaying)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameOfBotPlay)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfBotPlayOnDisk)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

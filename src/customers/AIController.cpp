@@ -1,6 +1,8 @@
 #include "customers/AIController.h"
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "customers/AISpawner.h"
@@ -12,11 +14,13 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/ParticleSystem.h"
 #include "establishment/Worker.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "player/PlayerController.h"
 #include "services/game/RemoteData.h"
 #include "ui/UIManager.h"
@@ -35,6 +39,25 @@ float GroundDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); 
 // Above a walk point placed right on the floor, so the floor check's ray does not start inside
 // (or exactly on) the floor collider it should find.
 constexpr float kGroundRayLift = 0.5f;  // [units]
+
+std::string PlaceText(Vec3 p) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "(%.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.z));
+    return buffer;
+}
+
+// This scene's own walkable area is baked. Until then an agent may stand on what the previous
+// layout left behind, or on nothing at all, and neither says anything about its place.
+bool WalkableAreaBaked() {
+    if (const GameManager* manager = GameManager::Instance.get())
+        if (const engine::NavMeshSurface* surface = manager->navMesh.get()) return surface->bakeCount() > 0;
+    return engine::NavMesh::world().IsBaked();
+}
+
+// A rebake is on its way and may still put floor under a customer (a tile just shown).
+bool RebakePending() {
+    return GameManager::Instance && GameManager::navMeshBakeTimer != GameManager::kNoRebakePending;
+}
 
 }  // namespace
 
@@ -107,13 +130,24 @@ void AIController::Start() {
     // Bought in an earlier scene. Saving is not started again, so the key keeps the place where
     // the VIP was bought.
     std::string text = engine::PlayerPrefs::GetString(AIActorId, "0|0");
+    std::optional<Vec3> place;
     if (std::optional<engine::Vec2> p = ParseSavedPosition(text)) {
-        Vec3 place{p->x, AISpawner::kSpawnHeight, p->y};
-        if (engine::NavMeshAgent* a = agent.get()) a->Warp(place);
-        else transform().SetPosition(place);
+        place = Vec3{p->x, AISpawner::kSpawnHeight, p->y};
+    } else if (const AISpawner* spawner = AISpawner::Instance.get()) {
+        engine::Log::Warning("AIController '" + gameObject().Path() + "': the saved position '" + text +
+                             "' under '" + AIActorId +
+                             "' is not a place (two numbers around '|'); the VIP starts at the spawner");
+        place = spawner->transform().position();
     } else {
-        engine::Log::Warning("AIController '" + gameObject().Path() + "': the saved position '" + text + "' under '" +
-                             AIActorId + "' is not two numbers around '|'; the VIP stays where the scene puts it");
+        engine::Log::Warning(
+            "AIController '" + gameObject().Path() + "': the saved position '" + text + "' under '" +
+            AIActorId + "' is not a place (two numbers around '|'); the VIP stays where the scene puts it");
+    }
+    if (place) {
+        if (engine::NavMeshAgent* a = agent.get())
+            a->Warp(*place);
+        else
+            transform().SetPosition(*place);
     }
     if (engine::SphereCollider* trigger = VipTrigger()) {
         trigger->SetEnabled(false);
@@ -123,13 +157,14 @@ void AIController::Start() {
     patrolTimer = RandomSeconds(5, 9);
     VipHeaderImage->SetActive(false);
     VipHeaderImage = nullptr;
-    if (PlayerController* player = PlayerController::Instance.get()) player->SetRevenue(player->Revenue() + vipEarning);
+    if (PlayerController* player = PlayerController::Instance.get())
+        player->SetRevenue(SaturatingAdd(player->Revenue(), vipEarning));
 }
 
 void AIController::Update() {
     if (gameObject().IsDestroyRequested()) return;
     engine::NavMeshAgent* a = agent.get();
-    if (a == nullptr || !a->isOnNavMesh()) return;
+    if (a == nullptr || !KeepOnWalkableArea(*a)) return;
     float dt = engine::Time::deltaTime();
     engine::Animator* anim = animator.get();
 
@@ -183,6 +218,60 @@ void AIController::Update() {
 
 bool AIController::IsWalking() const { return destinationPointSet && !movementStopped && watchShow <= 0; }
 
+bool AIController::KeepOnWalkableArea(engine::NavMeshAgent& a) {
+    const bool baked = WalkableAreaBaked();
+    if (a.isOnNavMesh()) {
+        stoodOnArea_ = stoodOnArea_ || baked;
+        return true;
+    }
+    if (!baked || RebakePending()) return false;
+
+    const Vec3 here = transform().position();
+    bool placed = false;
+    if (stoodOnArea_) {
+        engine::NavMeshHit floor;
+        placed = engine::NavMesh::SamplePosition(here, floor, kPlaceBackRadius) && a.Warp(floor.position);
+    }
+    placed = placed || PlaceAtSpawner(a);
+    const std::string who = "AIController '" + gameObject().Path() + "' (" + AIActorId + ")";
+    if (!placed) {
+        if (!warnedOffArea_)
+            engine::Log::Warning(who + ": off the walkable area at " + PlaceText(here) +
+                                 ", with no floor near it and no spawner place to go to; it waits");
+        warnedOffArea_ = true;
+        return false;
+    }
+    warnedOffArea_ = false;
+    const std::string to = PlaceText(transform().position());
+    if (stoodOnArea_) {
+        engine::Log::Info(who + ": its floor at " + PlaceText(here) + " was rebaked away; placed back at " +
+                          to);
+    } else {
+        // Its saved place lies off this layout's walkable area (a place of an earlier layout).
+        engine::Log::Warning(who + ": its start " + PlaceText(here) +
+                             " is not on the walkable area; it starts at the spawner " + to);
+    }
+    stoodOnArea_ = true;
+    return true;
+}
+
+bool AIController::PlaceAtSpawner(engine::NavMeshAgent& a) {
+    const AISpawner* spawner = AISpawner::Instance.get();
+    return spawner != nullptr && a.Warp(spawner->transform().position());
+}
+
+bool AIController::CutOffFromWalkPoint() const {
+    const AISpawner* spawner = AISpawner::Instance.get();
+    if (spawner == nullptr) return false;
+    const engine::NavWorld& world = engine::NavMesh::world();
+    std::vector<Vec3> corners;
+    if (world.FindPath(transform().position(), walkPoint, corners) == engine::NavPathStatus::Complete)
+        return false;
+    // A walk point that nobody reaches is the walk point's fault, not this customer's.
+    return world.FindPath(spawner->transform().position(), walkPoint, corners) ==
+           engine::NavPathStatus::Complete;
+}
+
 void AIController::TrackProgress(float dt) {
     Vec3 here = transform().position();
     if (!IsWalking() || GroundDistance(here, lastPosition) >= kStuckDistance) {
@@ -195,10 +284,19 @@ void AIController::TrackProgress(float dt) {
 }
 
 void AIController::Release() {
+    const bool cutOff = CutOffFromWalkPoint();
     if (targetWorker && !isWatchingShow) GiveSpotBack();
     targetWorker = nullptr;
     destinationPointSet = false;
-    if (engine::NavMeshAgent* a = agent.get()) a->ResetPath();
+    if (engine::NavMeshAgent* a = agent.get()) {
+        a->ResetPath();
+        // Stranded on a patch of floor the rest of the area does not join: every walk point
+        // would strand it again.
+        const Vec3 here = transform().position();
+        if (cutOff && PlaceAtSpawner(*a))
+            engine::Log::Info("AIController '" + gameObject().Path() + "' (" + AIActorId + "): cut off at " +
+                              PlaceText(here) + "; placed back at the spawner");
+    }
     if (!unAcquiredVipActor) patrolTimer = RandomSeconds(5, 9);
     lastPosition = transform().position();
     lastPositionTimer = 0;
@@ -226,7 +324,12 @@ void AIController::SetDestinationWalkPoint() {
         return;
     }
     walkPoint = points[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(points.size())))];
-    if (engine::NavMeshAgent* a = agent.get()) a->SetDestination(walkPoint);
+    // A point with no walkable area within arrival distance (inside a wall, past a floor's
+    // edge) is never arrived at: the customer would stand and wait for good.
+    engine::NavMeshAgent* a = agent.get();
+    if (a != nullptr &&
+        (!a->SetDestination(walkPoint) || GroundDistance(a->destination(), walkPoint) >= kArrivalDistance))
+        return;
 
     Vec3 down = -transform().up();
     engine::PhysicsHit hit;
@@ -337,7 +440,8 @@ void AIController::AcquireVipActor() {
     if (engine::GameObject* header = VipHeaderImage.get()) header->SetActive(false);
     VipHeaderImage = nullptr;
     if (engine::ParticleSystem* particle = PurchaseParticle.get()) particle->Play();
-    if (PlayerController* player = PlayerController::Instance.get()) player->SetRevenue(player->Revenue() + vipEarning);
+    if (PlayerController* player = PlayerController::Instance.get())
+        player->SetRevenue(SaturatingAdd(player->Revenue(), vipEarning));
     if (AISpawner::currentUnAcquiredVipAIController.get() == this) AISpawner::currentUnAcquiredVipAIController = nullptr;
     ResumeAIMovement();
     if (engine::SphereCollider* trigger = VipTrigger()) {

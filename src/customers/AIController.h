@@ -12,7 +12,14 @@
 // out of reach (header hidden, trigger lifted away) for a minute, then is offered again.
 //
 // A customer that has moved less than 0.1 units in 1.25 s while walking somewhere is released:
-// it drops its destination, gives back a spot it holds and wanders on for 5 to 9 s.
+// it drops its destination, gives back a spot it holds and wanders on for 5 to 9 s. One that is
+// cut off from the rest of the walkable area (it cannot reach a place the spawner reaches) is
+// put back at the spawner instead.
+//
+// A customer never stays off the walkable area once the scene's area is baked and no rebake is
+// on its way: one that has not stood on this scene's area yet (its saved place lies off it, for
+// instance a place of the previous layout) starts at the spawner, with one warning; one whose
+// floor was rebaked away is put on the nearest floor, else at the spawner.
 #include <cstdint>
 #include <string>
 
@@ -47,6 +54,7 @@ public:
     static constexpr float kVipOfferAgainDelay = 60;     // [seconds] before a declined VIP is offered again
     static constexpr float kStuckDistance = 0.1f;        // [units]
     static constexpr float kStuckTime = 1.25f;           // [seconds]
+    static constexpr float kPlaceBackRadius = 3;         // [units] floor this near takes a stranded customer
 
     static void Describe(engine::ComponentType& t);
     void Fields(engine::FieldVisitor& v) override;
@@ -93,6 +101,10 @@ public:
 
 private:
     bool IsWalking() const;
+    // False while the customer is off the walkable area and this frame's tick must wait.
+    bool KeepOnWalkableArea(engine::NavMeshAgent& a);
+    bool CutOffFromWalkPoint() const;
+    bool PlaceAtSpawner(engine::NavMeshAgent& a);
     void TrackProgress(float dt);
     void Release();
     void GiveSpotBack();
@@ -102,6 +114,10 @@ private:
     engine::Vec3 triggerCenter_;   // the VIP trigger's own centre, put back after a decline
     bool warnedNoPoints_ = false;
     bool warnedNoId_ = false;
+    // It has stood on this scene's walkable area (after the scene's first bake: a customer of
+    // a new layout may stand on what is left of the previous one until then).
+    bool stoodOnArea_ = false;
+    bool warnedOffArea_ = false;
 };
 
 }  // namespace game

@@ -27,13 +27,13 @@ void AISpawner::Fields(engine::FieldVisitor& v) {
 
 std::string AISpawner::CustomerKey(std::int32_t index) { return kKeyPrefix + std::to_string(index); }
 
-Vec3 AISpawner::SavedOr(const std::string& key, Vec3 fallback) {
-    if (!engine::PlayerPrefs::HasKey(key)) return fallback;
+Vec3 AISpawner::SavedOr(const std::string& key, Vec3 unsaved) const {
+    if (!engine::PlayerPrefs::HasKey(key)) return unsaved;
     std::string text = engine::PlayerPrefs::GetString(key, "0|0");
     if (std::optional<engine::Vec2> p = ParseSavedPosition(text)) return {p->x, kSpawnHeight, p->y};
     engine::Log::Warning("AISpawner: the saved position '" + text + "' under '" + key +
-                         "' is not two numbers around '|'; the customer starts at its spawn point");
-    return fallback;
+                         "' is not a place (two numbers around '|'); the customer starts at the spawner");
+    return transform().position();
 }
 
 void AISpawner::Awake() {

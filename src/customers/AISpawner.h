@@ -50,9 +50,10 @@ public:
     static inline engine::Ref<AIController> currentUnAcquiredVipAIController;
 
 private:
-    // The saved ground position under `key` at spawn height, or `fallback` when the key is
-    // absent or does not hold one.
-    static engine::Vec3 SavedOr(const std::string& key, engine::Vec3 fallback);
+    // The saved ground position under `key` at spawn height; `unsaved` when there is no key;
+    // the spawner's own position (with a warning) when the key holds no place. A saved place
+    // off this scene's walkable area is found out once the area is baked (AIController).
+    engine::Vec3 SavedOr(const std::string& key, engine::Vec3 unsaved) const;
 };
 
 }  // namespace game

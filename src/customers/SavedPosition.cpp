@@ -22,6 +22,7 @@ std::optional<float> Number(std::string_view text) {
     // std::from_chars ignores the locale, so "1.5" reads the same on every device.
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (std::fabs(value) > kSavedPlaceLimit) return std::nullopt;
     return value;
 }
 

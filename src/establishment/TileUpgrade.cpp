@@ -158,8 +158,16 @@ void TileUpgrade::LevelUp() {
         return;
     }
     if (HapticManager* haptics = HapticManager::Instance.get()) haptics->HeavyImpact();
+    // The zone hides below, which would cut its effects short: they move out into the world
+    // first. The level-up burst plays where the zone was, a rewarded effect still in flight
+    // (a free unlock) finishes there, and each removes itself once it has finished.
     for (const auto& p : upgradeParticles)
-        if (p) p->transform().SetParent(nullptr, true);
+        if (p) {
+            p->Detach();
+            p->Play();
+        }
+    for (const auto& p : rewardedParticles)
+        if (p && p->IsAlive()) p->Detach();
     RemoteData::SendEvent("tile_" + identifier + "_unlocked");
     RemoteData::SendEvent("tile_" + std::to_string(unlockedTileCount) + "_unlocked");
     if (unlockedTileCount > 0 && unlockedTileCount % kTilesPerIncomeEvent == 0) {

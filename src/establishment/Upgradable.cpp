@@ -10,6 +10,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "establishment/ProgressClock.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "money/Collectable.h"
 #include "player/PlayerController.h"
 #include "services/game/HapticManager.h"
@@ -221,7 +222,7 @@ std::int32_t Upgradable::PayFee() {
     // chain already sets the next level's amounts, which must not leak into this charge.
     const std::int32_t charged = std::min(sendAmount, fee);
     if (!SaveRecall) {
-        pricePaid += fee;
+        pricePaid = SaturatingAdd(pricePaid, fee);
         engine::PlayerPrefs::SetInt(identifier, pricePaid);
         ShowMoney();
     } else {
@@ -304,7 +305,8 @@ void Upgradable::LevelUp() {
             if (player->animator) player->animator->SetBool("Interact", false);
         }
     }
-    if (raisesRevenue && player != nullptr) player->SetRevenue(player->Revenue() + RevenueIncrease(price));
+    if (raisesRevenue && player != nullptr)
+        player->SetRevenue(SaturatingAdd(player->Revenue(), RevenueIncrease(price)));
 
     if (upgradeLevel < levels) {
         price = upgradeDatas[static_cast<std::size_t>(upgradeLevel)].UpgradePrice;

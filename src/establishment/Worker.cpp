@@ -12,6 +12,7 @@
 #include "engine/scene/AssetDatabase.h"
 #include "establishment/ProgressClock.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "player/PlayerController.h"
 #include "services/game/RemoteData.h"
 #include "ui/UIManager.h"
@@ -167,7 +168,7 @@ void Worker::LevelUp() {
         HoldPlayer(true);
     }
     if (PlayerController* player = PlayerController::Instance.get())
-        player->SetRevenue(player->Revenue() + WorkerRevenueIncrease(price));
+        player->SetRevenue(SaturatingAdd(player->Revenue(), WorkerRevenueIncrease(price)));
     if (!IsTopLevel()) ++workerLevel;
     ShowWorkerLevel();
 }
@@ -182,7 +183,7 @@ void Worker::ExternalUpgrade() {
     // income taken from it depended on when the game had last been started.
     const std::int32_t reachedPrice = workerData->Levels[static_cast<std::size_t>(workerLevel)].LevelPrice;
     if (PlayerController* player = PlayerController::Instance.get())
-        player->SetRevenue(player->Revenue() + WorkerRevenueIncrease(reachedPrice));
+        player->SetRevenue(SaturatingAdd(player->Revenue(), WorkerRevenueIncrease(reachedPrice)));
     ShowBody();
     OfferFreeLevel();
     dontShowPopupPanel = false;

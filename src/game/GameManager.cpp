@@ -12,6 +12,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Text.h"
 #include "game/DataManager.h"
+#include "game/GameTypes.h"
 #include "money/Collectable.h"
 #include "services/game/HapticManager.h"
 #include "ui/UIManager.h"
@@ -121,7 +122,7 @@ void GameManager::OnGameStarted() {
 }
 
 void GameManager::OnGameFinished() {
-    if (DataManager* data = DataManager::Instance.get()) data->SetLevel(data->Level() + 1);
+    if (DataManager* data = DataManager::Instance.get()) data->SetLevel(SaturatingAdd(data->Level(), 1));
     Engine::Get().LoadScene(Engine::Get().activeSceneName());
 }
 

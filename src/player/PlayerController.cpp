@@ -20,6 +20,7 @@
 #include "establishment/Upgradable.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "money/Collectable.h"
 #include "services/game/HapticManager.h"
 #include "services/game/RatingManager.h"
@@ -62,6 +63,13 @@ bool IsPayableTag(const engine::GameObject& o) {
     return o.CompareTag("Upgradable") || o.CompareTag("Worker") || o.CompareTag("PurchaseZone");
 }
 
+// The trigger a customer walks in (for the doors). The avatar only reacts to a VIP's own touch
+// trigger, tagged "VipActor": a guest brushing past must neither lift the hold on payments nor
+// count as a contact while the avatar pays.
+bool IsCustomerBody(const engine::GameObject& o) {
+    return !o.CompareTag("VipActor") && o.GetComponentInParent<AIController>() != nullptr;
+}
+
 }  // namespace
 
 void PlayerController::Describe(engine::ComponentType& t) {
@@ -72,6 +80,7 @@ void PlayerController::Describe(engine::ComponentType& t) {
 void PlayerController::Fields(engine::FieldVisitor& v) {
     Base::Fields(v);
     engine::Field(v, "sensitivity", sensitivity);
+    engine::Field(v, "joystick", joystick);
     engine::Field(v, "dollarSign", dollarSign);
     engine::Field(v, "doubleTimeTrail", doubleTimeTrail);
     engine::Field(v, "interactionTime", interactionTime);
@@ -93,7 +102,10 @@ void PlayerController::Awake() {
 void PlayerController::Start() {
     Actor::Start();
     if (PlayerPrefs::HasKey(kMoneyKey)) {
-        SetMoney(PlayerPrefs::GetInt(kMoneyKey));
+        // Shown, not written back: a stored value of another type (which reads as 0, with a
+        // warning) stays as it is until the cash first changes.
+        _money = PlayerPrefs::GetInt(kMoneyKey);
+        if (UIManager* ui = UIManager::Instance.get()) ui->ShowCurrencyTextWithPunch(_money);
     } else {
         PlayerPrefs::SetInt(kMoneyKey, kStartingMoney);
         SetMoney(kStartingMoney);
@@ -126,7 +138,7 @@ std::int32_t PlayerController::BoostedRevenue() const {
     std::int32_t factor = 1;
     if (doubleCurrencyTimer > 0) factor *= 2;
     if (doubleTimeTimer > 0) factor *= 2;
-    return _revenue * factor;
+    return ClampToInt32(std::int64_t{_revenue} * factor);
 }
 
 void PlayerController::HoldIncomeWhileRestoring() {
@@ -155,12 +167,12 @@ void PlayerController::Update() {
 void PlayerController::IncomeTick() {
     SetRevenue(_revenue);  // re-runs the rating check and refreshes the label
     std::int32_t base = _revenue / 60;
-    SetMoney(_money + base);
+    SetMoney(SaturatingAdd(_money, base));
 
     if (doubleCurrencyTimer > 0) {
         doubleCurrencyTimer -= 1;
         PlayerPrefs::SetFloat(kDoubleCurrencyKey, doubleCurrencyTimer);
-        SetMoney(_money + base);
+        SetMoney(SaturatingAdd(_money, base));
     } else if (doubleCurrencyTimer != kBoostRanOut) {
         doubleCurrencyTimer = kBoostRanOut;
         PlayerPrefs::DeleteKey(kDoubleCurrencyKey);
@@ -172,8 +184,8 @@ void PlayerController::IncomeTick() {
         doubleTimeTimer -= 1;
         PlayerPrefs::SetFloat(kDoubleTimeKey, doubleTimeTimer);
         // The double-cash timer as just counted down: a boost that ended this tick adds nothing.
-        if (doubleCurrencyTimer > 0) SetMoney(_money + base);
-        SetMoney(_money + base);
+        if (doubleCurrencyTimer > 0) SetMoney(SaturatingAdd(_money, base));
+        SetMoney(SaturatingAdd(_money, base));
     } else if (doubleTimeTimer != kBoostRanOut) {
         if (trail != nullptr && trail->IsPlaying()) trail->Stop();
         doubleTimeTimer = kBoostRanOut;
@@ -187,9 +199,14 @@ void PlayerController::IncomeTick() {
     revenueTimer = 1;
 }
 
+const engine::IVirtualJoystick& PlayerController::Stick() const {
+    if (const TouchJoystick* onScreen = joystick.get()) return *onScreen;
+    return engine::Platform::joystick();
+}
+
 void PlayerController::Move() {
-    engine::IVirtualJoystick& joystick = engine::Platform::joystick();
-    engine::Vec2 stick = joystick.value();
+    const engine::IVirtualJoystick& input = Stick();
+    engine::Vec2 stick = input.value();
     float dt = engine::Time::deltaTime();
     if (stick != engine::Vec2{}) {
         if (!UIManager::isPopupActive) {
@@ -211,11 +228,12 @@ void PlayerController::Move() {
         }
     }
     blendTreeSpeed =
-        engine::Lerp(blendTreeSpeed, engine::Clamp01(joystick.magnitude()), engine::Clamp01(dt * kBlendRate));
+        engine::Lerp(blendTreeSpeed, engine::Clamp01(input.magnitude()), engine::Clamp01(dt * kBlendRate));
     if (engine::Animator* anim = animator.get()) anim->SetFloat("Speed", blendTreeSpeed);
 }
 
 void PlayerController::OnTriggerEnter(engine::Collider& other) {
+    if (IsCustomerBody(other.gameObject())) return;
     if (UIManager::isPopupActive) return;
     stopInteraction = false;
     engine::GameObject& o = other.gameObject();
@@ -242,7 +260,7 @@ void PlayerController::Collect(engine::GameObject& item) {
         engine::Destroy(c);
     }
     std::int32_t value = collectable->Collect();
-    SetMoney(_money + value);
+    SetMoney(SaturatingAdd(_money, value));
 
     if (const engine::GameObject* sign = dollarSign.get()) {
         engine::GameObject* label = engine::Instantiate(*sign, &transform());
@@ -255,6 +273,7 @@ void PlayerController::Collect(engine::GameObject& item) {
 }
 
 void PlayerController::OnTriggerStay(engine::Collider& other) {
+    if (IsCustomerBody(other.gameObject())) return;
     float dt = engine::Time::deltaTime();
     if (interactionTimer > 0 || !PlayEnabled() || UIManager::isPopupActive) {
         interactionTimer -= dt;
@@ -263,8 +282,7 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
     // lastUpgradePosition zero means no recent upgrade; it must not lock the world's origin.
     bool nearLastUpgrade = lastUpgradePosition != Vec3::Zero() &&
                            engine::Distance(transform().position(), lastUpgradePosition) < kUpgradeLockRadius;
-    if (stopInteraction || _money <= 0 ||
-        engine::Platform::joystick().magnitude() > kJoystickStillMagnitude || nearLastUpgrade) {
+    if (stopInteraction || _money <= 0 || Stick().magnitude() > kJoystickStillMagnitude || nearLastUpgrade) {
         if (_money <= 0) SetMoney(0);
         SetInteract(false);
         return;
@@ -288,7 +306,8 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
     if (fee <= _money) {
         std::int32_t paid = upgradable != nullptr ? upgradable->PayFee() : zone->PayFee();
         if (paid != 0) {
-            SetMoney(_money - paid);  // a negative charge (a level's overshoot) adds to the cash
+            // A negative charge (a level's overshoot) adds to the cash.
+            SetMoney(ClampToInt32(std::int64_t{_money} - paid));
             SetInteract(true);
         } else {
             SetInteract(false);
@@ -308,6 +327,7 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
 }
 
 void PlayerController::OnTriggerExit(engine::Collider& other) {
+    if (IsCustomerBody(other.gameObject())) return;
     if (IsPayableTag(other.gameObject())) {
         interactionTimer = interactionTime;
         SetInteract(false);

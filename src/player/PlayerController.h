@@ -11,9 +11,11 @@
 #include "customers/Actor.h"
 #include "engine/core/Math.h"
 #include "game/Singleton.h"
+#include "player/TouchJoystick.h"
 
 namespace engine {
 class Collider;
+class IVirtualJoystick;
 class ParticleSystem;
 }  // namespace engine
 
@@ -57,9 +59,13 @@ public:
     // (a restored tile shows the next one a frame later), so no income is paid this frame or
     // the next; a frame without a replay ends the hold.
     void HoldIncomeWhileRestoring();
+    // What steers the avatar: its on-screen stick, or in a scene without one (a test room) the
+    // platform's stick device.
+    const engine::IVirtualJoystick& Stick() const;
 
     // Scene fields.
     float sensitivity = 1;                       // factor on the joystick direction
+    engine::Ref<TouchJoystick> joystick;         // the on-screen stick
     engine::Ref<engine::GameObject> dollarSign;  // floating "+$" label template, text in a child
     engine::Ref<engine::ParticleSystem> doubleTimeTrail;
     float interactionTime = 0.3f;  // [seconds] pause before paying after leaving or completing

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
+#include "player/TouchJoystick.h"
 
 namespace DovrikTouchManager {
 namespace {
@@ -26,7 +27,11 @@ void TouchInput::Fields(engine::FieldVisitor& v) {
 }
 
 void RegisterTouchTypes() {
-    engine::TypeRegistry::RegisterAll<TouchManager>();
+    engine::TypeRegistry::RegisterAll<TouchManager, game::TouchJoystick>();
+}
+
+void TouchManager::Describe(engine::ComponentType& t) {
+    t.SetExecutionOrder(kExecutionOrder);
 }
 
 void TouchManager::SetScreenToWorld(ScreenToWorld conversion) {

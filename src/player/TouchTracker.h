@@ -1,8 +1,8 @@
 #pragma once
 // A single-touch tracker: follows the first touch of the screen, keeps where it began, where
 // it is and how far it moved since the last frame, in screen pixels and in world units, and
-// announces each frame's state to whoever listens. The avatar is steered by the joystick, not
-// by this; it is an input service for other components.
+// announces each frame's state to whoever listens. The avatar's on-screen stick
+// (game::TouchJoystick) listens to it, so every way of steering goes through here.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -45,12 +45,15 @@ class TouchManager : public engine::Component {
     MANSION_COMPONENT(TouchManager, engine::Component)
 public:
     static engine::Ref<TouchManager> Instance;
+    // Ahead of everything that reads touch input in its Update, the stick and the avatar.
+    static constexpr int kExecutionOrder = -200;
 
     // Screen point (x, y, depth) [pixels] to world point; the host sets the main camera's
     // conversion. Unset, world positions equal screen positions.
     using ScreenToWorld = std::function<engine::Vec3(engine::Vec3)>;
     static void SetScreenToWorld(ScreenToWorld conversion);
 
+    static void Describe(engine::ComponentType& t);
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
     void Update() override;
@@ -68,7 +71,7 @@ private:
     static engine::Vec2 WorldOf(engine::Vec2 screen);
 };
 
-// Makes TouchManager nameable by scenes.
+// Makes TouchManager and the stick that listens to it nameable by scenes.
 void RegisterTouchTypes();
 
 }  // namespace DovrikTouchManager

@@ -22,6 +22,7 @@
 #include "establishment/Worker.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/GameTypes.h"
 #include "money/Collectable.h"
 #include "money/MoneySpawner.h"
 #include "money/MyExtensions.h"
@@ -564,7 +565,8 @@ void UIManager::GoldBardGiveReward() {
     Collectable* bar = MoneySpawner::currentGoldBar.get();
     if (bar == nullptr) return;
     std::int32_t amount = bar->Collect();
-    if (PlayerController* player = PlayerController::Instance.get()) player->SetMoney(player->Money() + amount);
+    if (PlayerController* player = PlayerController::Instance.get())
+        player->SetMoney(SaturatingAdd(player->Money(), amount));
     ShowCoinInformation(amount, "+ ");
     engine::Destroy(&bar->gameObject());
     MoneySpawner::currentGoldBar = nullptr;
@@ -670,7 +672,8 @@ void UIManager::OnFlyingRewardInstantCashRewarded() {
     RemoteData::SendEvent("video_for_flying_reward_instant_cash");
     // What the offer promised when it appeared, whatever the income is now.
     std::int32_t amount = flyingRewardInstantCashRewardAmount;
-    if (PlayerController* player = PlayerController::Instance.get()) player->SetMoney(player->Money() + amount);
+    if (PlayerController* player = PlayerController::Instance.get())
+        player->SetMoney(SaturatingAdd(player->Money(), amount));
     CloseFlyingRewards();
     ShowCoinInformation(amount, "+");
 }

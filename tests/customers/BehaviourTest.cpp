@@ -149,26 +149,83 @@ TEST_F(Behaviour, TheDoubleTimeBoostSpeedsCustomersAndTheirAnimationUp) {
     EXPECT_FLOAT_EQ(guest->animator->speed(), 1.0f);
 }
 
-TEST_F(Behaviour, AWalkPointAboveEmptySpaceIsNeverAcceptedAsADestination) {
-    const Vec3 overNothing{60, 0.2f, 60};
+TEST_F(Behaviour, AWalkPointAboveEmptySpaceOrInsideAWallIsNeverAcceptedAsADestination) {
+    // The floor check's ray finds the floor under a point inside a wall, but no walkable area
+    // lies near it: the guest would stand and wait for an arrival that cannot come.
+    GameObject* wall = GameObject::Create("Wall");
+    wall->transform().SetPosition({-6, 3, 14});
+    wall->AddComponent<engine::BoxCollider>()->size = {3, 6, 3};
+    wall->AddComponent<engine::NavMeshObstacle>();
+    surface->BuildNavMesh();
     Frames(1);  // the corner points register
-    game::AISpawner::Points = {overNothing};
-    AIController* guest = Customer({0, 1, 4});
-    Seconds(0.5);
-    EXPECT_FALSE(guest->destinationPointSet);
-    EXPECT_EQ(guest->walkPoint, overNothing) << "it was drawn, and turned down";
+    for (const Vec3 refused : {Vec3{60, 0.2f, 60}, Vec3{-6, 0.2f, 14}}) {
+        SCOPED_TRACE(refused.x);
+        game::AISpawner::Points = {refused};
+        AIController* guest = Customer({0, 1, 4});
+        Seconds(0.5);
+        EXPECT_FALSE(guest->destinationPointSet);
+        EXPECT_EQ(guest->walkPoint, refused) << "it was drawn, and turned down";
 
-    WalkPoints({{5, 0.2f, 10}});
-    int accepted = 0;
-    for (int frame = 0; frame < 60 * 20; ++frame) {
-        Frames(1);
-        guest->patrolTimer = 5;  // keep wandering
-        if (guest->destinationPointSet) {
-            ++accepted;
-            EXPECT_NE(guest->walkPoint, overNothing);
+        game::AISpawner::Points.push_back({5, 0.2f, 10});
+        int accepted = 0;
+        for (int frame = 0; frame < 60 * 20; ++frame) {
+            Frames(1);
+            guest->patrolTimer = 5;  // keep wandering
+            if (guest->destinationPointSet) {
+                ++accepted;
+                EXPECT_NE(guest->walkPoint, refused);
+            }
         }
+        EXPECT_GT(accepted, 0);
+        engine::Destroy(&guest->gameObject());
     }
-    EXPECT_GT(accepted, 0);
+}
+
+TEST_F(Behaviour, AGuestCutOffFromTheWalkPointsIsPutBackAtTheSpawnerAndWalksOn) {
+    // A platform past the floor's edge that no walk joins to the rest.
+    GameObject* island = GameObject::Create("Island");
+    island->transform().SetPosition({30, -0.5f, 10});
+    island->AddComponent<engine::BoxCollider>()->size = {6, 1, 6};
+    surface->BuildNavMesh();
+    const Vec3 spawner{0, 0, 2};
+    Spawner({}, spawner);
+    AIController* guest = Customer({30, 1, 10});
+    Seconds(0.5);
+    ASSERT_TRUE(guest->agent->isOnNavMesh()) << "it stands on the platform";
+
+    double backAt = -1;
+    for (int frame = 0; frame < 60 * 10 && backAt < 0; ++frame) {
+        Frames(1);
+        if (guest->transform().position().x < 20) backAt = engine::Time::time();
+    }
+    ASSERT_GT(backAt, 0) << "still on the platform";
+    EXPECT_LT(backAt, 5) << "the first release puts it back";
+    EXPECT_LT(Ground(guest->transform().position(), spawner), 0.5f);
+    EXPECT_EQ(LogLines("cut off at"), 1);
+    Vec3 back = guest->transform().position();
+    Seconds(2);
+    EXPECT_GT(Ground(guest->transform().position(), back), 1.0f) << "walking to a walk point again";
+}
+
+TEST_F(Behaviour, AGuestWhoseFloorIsRebakedAwayIsPutOnTheNearestFloor) {
+    const Vec3 spawner{0, 0, 2};
+    Spawner({}, spawner);
+    AIController* guest = Customer({8, 1, 20});
+    Seconds(2);
+    ASSERT_TRUE(guest->agent->isOnNavMesh());
+    // A piece of furniture appears where the guest stands.
+    const Vec3 where = guest->transform().position();
+    GameObject* sofa = GameObject::Create("Sofa");
+    sofa->transform().SetPosition({where.x, 0.5f, where.z});
+    sofa->AddComponent<engine::BoxCollider>()->size = {4, 1, 4};
+    sofa->AddComponent<engine::NavMeshObstacle>();
+    game::GameManager::UpdateNavMeshRequest();
+    Seconds(0.3);
+    EXPECT_TRUE(guest->agent->isOnNavMesh());
+    const float moved = Ground(guest->transform().position(), where);
+    EXPECT_GT(moved, 0.9f) << "off the furniture";
+    EXPECT_LT(moved, game::AIController::kPlaceBackRadius);
+    EXPECT_EQ(LogLines("was rebaked away; placed back at"), 1);
 }
 
 TEST_F(Behaviour, AStuckCustomerDropsItsWayGivesItsSpotBackAndWandersOn) {

@@ -225,6 +225,13 @@ TEST_F(Presentation, EveryCustomerLookIsACompleteCustomer) {
         bool vip = std::string(look) == "customers/vip_guest";
         EXPECT_EQ(static_cast<bool>(c->VipHeaderImage), vip);
         EXPECT_EQ(t->GetComponent<engine::SphereCollider>() != nullptr, vip);
+        // The body the doors count; untagged, so the avatar tells it from a VIP's touch trigger.
+        const engine::Transform* body = t->transform().Find("Body");
+        ASSERT_NE(body, nullptr);
+        const auto* capsule = body->gameObject().GetComponent<engine::CapsuleCollider>();
+        ASSERT_NE(capsule, nullptr);
+        EXPECT_TRUE(capsule->isTrigger);
+        EXPECT_TRUE(body->gameObject().CompareTag("Untagged"));
         if (vip) {
             EXPECT_TRUE(t->CompareTag("VipActor"));
             EXPECT_GT(c->vipEarning, 0);

@@ -3,6 +3,7 @@
 
 #include "CustomerScene.h"
 #include "customers/SavedPosition.h"
+#include "engine/tween/Tweens.h"
 #include "establishment/Upgradable.h"
 
 namespace customers_test {
@@ -115,15 +116,27 @@ TEST_F(Spawning, ASecondSpawnerRemovesItselfAndSpawnsNothing) {
     EXPECT_EQ(AISpawner::Points.size(), 1u) << "the walk points are kept";
 }
 
-TEST_F(Spawning, ASavedPositionThatDoesNotParseIsLoggedOnceAndTheCustomerStartsAtItsSpawnPoint) {
+TEST_F(Spawning, ASavedPositionThatIsNoPlaceIsLoggedOnceAndTheCustomerStartsAtTheSpawner) {
+    // A damaged or hand-edited store: a decimal comma, a word, a place beyond any layout.
+    const char* texts[] = {"12,5|3", "x|1", "1e30|1e30"};
     engine::PlayerPrefs::SetString("AI_0", "1.5|2");
-    engine::PlayerPrefs::SetString("AI_1", "12,5|3");
-    Spawner(Entrance());
+    for (int i = 0; i < 3; ++i) engine::PlayerPrefs::SetString("AI_" + std::to_string(i + 1), texts[i]);
+    const Vec3 at{0, 0, 3};
+    AISpawner* spawner = Spawner({{-3, 0, 1}, {-1, 0, 1}, {1, 0, 1}, {3, 0, 1}}, at);
     EXPECT_EQ(CustomerWithId("AI_0")->transform().position(), (Vec3{1.5f, 1, 2}));
-    EXPECT_EQ(CustomerWithId("AI_1")->transform().position(), (Vec3{0, 1, 0.5f}));
-    EXPECT_EQ(LogLines("'12,5|3' under 'AI_1'"), 1);
+    for (int i = 0; i < 3; ++i) {
+        std::string key = "AI_" + std::to_string(i + 1);
+        SCOPED_TRACE(texts[i]);
+        EXPECT_EQ(CustomerWithId(key)->transform().position(), at);
+        EXPECT_EQ(LogLines("'" + std::string(texts[i]) + "' under '" + key + "'"), 1);
+    }
+    engine::PlayerPrefs::SetString("AI_4", "1e30|1e30");
+    spawner->SpawnCustomer();
+    EXPECT_EQ(CustomerWithId("AI_4")->transform().position(), at) << "brought by an object";
     Seconds(1.1);
-    EXPECT_TRUE(game::ParseSavedPosition(engine::PlayerPrefs::GetString("AI_1"))) << "overwritten by a good one";
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(game::ParseSavedPosition(engine::PlayerPrefs::GetString("AI_" + std::to_string(i))))
+            << "overwritten by a good one";
 }
 
 TEST_F(Spawning, WalkPointsUnderAHiddenTileJoinWhenTheTileIsShown) {
@@ -142,6 +155,26 @@ TEST_F(Spawning, WalkPointsUnderAHiddenTileJoinWhenTheTileIsShown) {
     EXPECT_EQ(AISpawner::Points, (std::vector<Vec3>{{-6, 0.2f, 4}, {6, 0.2f, 14}}));
 }
 
+TEST_F(Spawning, WalkPointsOfATileThatPopsInTakeTheirPlaceOnceItHasGrown) {
+    Spawner(Entrance());
+    GameObject* tile = GameObject::Create("Tile");
+    tile->SetActive(false);
+    tile->transform().SetPosition({6, 0, 14});
+    GameObject* point = GameObject::Create("WalkPoint_0", &tile->transform());
+    point->transform().SetLocalPosition({-3, 0.2f, 3});
+    point->AddComponent<game::AIPoints>();
+    // Shown as a live unlock shows it: grown from nothing.
+    tile->SetActive(true);
+    tile->transform().SetLocalScale(Vec3::Zero());
+    engine::Tweens::Scale(tile->transform(), 1.0f, 0.35f);
+    Frames(2);
+    ASSERT_EQ(AISpawner::Points.size(), 1u);
+    EXPECT_LT(Ground(AISpawner::Points[0], {6, 0, 14}), 1.0f) << "registered while still small";
+    Seconds(0.5);
+    ASSERT_EQ(AISpawner::Points.size(), 1u);
+    EXPECT_LT(Ground(AISpawner::Points[0], {3, 0, 17}), 1e-4f);
+}
+
 TEST_F(Spawning, EveryNewSpawnerStartsTheWalkPointsAfresh) {
     WalkPoints({{-6, 0.2f, 4}});
     Spawner(Entrance());
@@ -152,7 +185,7 @@ TEST_F(Spawning, EveryNewSpawnerStartsTheWalkPointsAfresh) {
     EXPECT_TRUE(AISpawner::Points.empty());
 }
 
-TEST(SavedPosition, ReadsOnlyTwoFiniteNumbersAroundOneBar) {
+TEST(SavedPosition, ReadsOnlyTwoNumbersWithinAnyLayoutsReachAroundOneBar) {
     struct Case {
         const char* text;
         std::optional<engine::Vec2> expected;
@@ -172,6 +205,9 @@ TEST(SavedPosition, ReadsOnlyTwoFiniteNumbersAroundOneBar) {
         {"nan|1", std::nullopt},
         {"inf|0", std::nullopt},
         {"1.5abc|2", std::nullopt},
+        {"1e30|1e30", std::nullopt},
+        {"-10000|10000", engine::Vec2{-10000, 10000}},
+        {"10001|0", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

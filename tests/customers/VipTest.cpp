@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 
 #include "CustomerScene.h"
@@ -143,6 +144,54 @@ TEST_F(Vip, ABoughtVipComesBackBoughtAtItsSavedPlaceAndItsEarningIsAddedAgain) {
         // Its saving is not started again: the key keeps the place where it was bought.
         Seconds(2);
         EXPECT_EQ(engine::PlayerPrefs::GetString("VIP_salon"), saved);
+    }
+}
+
+TEST_F(Vip, ItsEarningStopsAtTheLargestIncomeWhenBoughtAndWhenItComesBack) {
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+    player->SetRevenue(kTop - 100);
+    AISpawner::currentUnAcquiredVipAIController = vip;
+    vip->AcquireVipActor();
+    EXPECT_EQ(player->Revenue(), kTop) << "bought now";
+    Seconds(1.1);
+    ASSERT_TRUE(engine::PlayerPrefs::HasKey("VIP_salon"));
+
+    // The next start, with the rest of the establishment already restored near the limit.
+    Reload();
+    Remote(kVipOn);
+    GameObject* o =
+        engine::Instantiate(*Template("customers/vip_guest"), {4, 0, 14}, engine::Quat::Identity());
+    o->SetActive(false);  // until the avatar has started
+    o->GetComponent<AIController>()->AIActorId = "VIP_salon";
+    Frames(1);
+    player->SetRevenue(kTop - 100);
+    o->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(player->Revenue(), kTop) << "bought in an earlier scene";
+}
+
+TEST_F(Vip, ABoughtVipWhoseSavedPlaceIsNoPlaceOrOffTheAreaStartsAtTheSpawner) {
+    struct Case {
+        const char* saved;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"1e30|1e30", "'1e30|1e30' under 'VIP_salon' is not a place"},
+        {"35|35", "(VIP_salon): its start (35.00, 35.00) is not on the walkable area"},
+    };
+    const Vec3 spawner{0, 0, 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        engine::PlayerPrefs::SetString("VIP_salon", c.saved);
+        Reload();
+        Spawner({}, spawner);
+        Place(kVipOn);
+        Seconds(0.5);
+        ASSERT_TRUE(vipObject);
+        EXPECT_FALSE(vip->unAcquiredVipActor) << "still bought";
+        EXPECT_TRUE(vip->agent->isOnNavMesh());
+        EXPECT_LT(Ground(vip->transform().position(), spawner), 2.0f);
+        EXPECT_EQ(LogLines(c.warning), 1);
     }
 }
 

@@ -27,8 +27,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiLayout.h"
+#include "establishment/Upgradable.h"
+#include "player/TouchJoystick.h"
+#include "player/TouchTracker.h"
 
 // Leak checking (sanitizer builds): SDL starts D-Bus, which keeps a connection buffer to the end.
 extern "C" const char* __lsan_default_suppressions() {
@@ -105,7 +109,10 @@ protected:
         engine::TypeRegistry::RegisterAll<ClickCounter>();
         dir_ = TestDir();
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        app_.reset();
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
 
     desktop::DesktopApp& Start(desktop::DesktopOptions o) {
         app_ = std::make_unique<desktop::DesktopApp>(std::move(o));
@@ -149,6 +156,15 @@ protected:
             e.button.x = p.x;
             e.button.y = p.y;
         }
+        SDL_PushEvent(&e);
+    }
+    void Key(SDL_Scancode key, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = app_->window().id();
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = key;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(key);
         SDL_PushEvent(&e);
     }
     void Click(SDL_Point p) {
@@ -218,13 +234,17 @@ TEST_F(Desktop, AMouseDragOnTheFloorSteersTheJoystickAndTouchesTheScreen) {
         Mouse(SDL_MOUSEMOTION, {start.x + c.dx / 2, start.y + c.dy / 2});
         Mouse(SDL_MOUSEMOTION, {start.x + c.dx, start.y + c.dy});
         Frames(2);
-        engine::Vec2 v = engine::Platform::joystick().value();
+        const game::TouchJoystick* stick = game::TouchJoystick::Instance.get();
+        ASSERT_NE(stick, nullptr);
+        engine::Vec2 v = stick->value();
         EXPECT_NEAR(v.x, c.sx, 0.02f) << c.dx << "," << c.dy;
         EXPECT_NEAR(v.y, c.sy, 0.02f) << c.dx << "," << c.dy;
-        EXPECT_TRUE(app_->input().dragging());
+        EXPECT_TRUE(stick->held());
+        EXPECT_FALSE(engine::Platform::joystick().IsHeld()) << "the stick device is not what steers";
         Mouse(SDL_MOUSEBUTTONUP, {start.x + c.dx, start.y + c.dy});
         Frames(2);
-        EXPECT_FALSE(engine::Platform::joystick().IsHeld());
+        EXPECT_FALSE(stick->IsHeld());
+        EXPECT_FALSE(stick->held());
         EXPECT_EQ(engine::Platform::touchScreen().touchCount(), 0);
     }
 }
@@ -237,7 +257,7 @@ TEST_F(Desktop, ClickingAButtonRunsItsBoundOperationOnceAndOnlyForARealClick) {
 
     Click(boost);
     EXPECT_EQ(counter.hits, 1);
-    EXPECT_FALSE(app_->input().dragging()) << "a press on a button is no floor drag";
+    EXPECT_FALSE(game::TouchJoystick::Instance->held()) << "a press on a button is no floor drag";
 
     // Pressed on the button but let go elsewhere: no click.
     Mouse(SDL_MOUSEBUTTONDOWN, boost);
@@ -373,6 +393,116 @@ TEST_F(DesktopLevel, TheSettingsButtonOpensThePanelWhereTheSoundToggleIsStored) 
     EXPECT_FALSE(engine::Application::audioPause);
 }
 
+// Every way of steering on the desktop is a finger that the game's touch tracker follows.
+TEST_F(DesktopLevel, TheKeysAndAGamepadStickSteerTheAvatarThroughTheTouchTracker) {
+    ASSERT_TRUE(WaitForActive("HUD/GamePlayPanel", 10)) << "the play screen never showed";
+    Frames(10);
+    DovrikTouchManager::TouchManager* tracker = DovrikTouchManager::TouchManager::Instance.get();
+    ASSERT_NE(tracker, nullptr);
+    int heldAway = 0;
+    engine::ScopedConnection listening =
+        tracker->onTouchMoved.Subscribe([&](DovrikTouchManager::TouchInput t) {
+            if (t.ScreenPosition != t.FirstScreenPosition) ++heldAway;
+        });
+    engine::GameObject* avatar = engine::Engine::Get().Find("Player");
+    ASSERT_NE(avatar, nullptr);
+
+    engine::Vec3 before = avatar->transform().position();
+    Key(SDL_SCANCODE_W, true);
+    Frames(60);
+    Key(SDL_SCANCODE_W, false);
+    Frames(2);
+    engine::Vec3 moved = avatar->transform().position() - before;
+    EXPECT_GT(moved.z, 1.0f) << "W walks into the room; moved " << moved.x << ", " << moved.z;
+    EXPECT_GT(heldAway, 50) << "the keys held a finger on the stick";
+    engine::Vec3 stopped = avatar->transform().position();
+    Frames(20);
+    EXPECT_LT(engine::Distance(avatar->transform().position(), stopped), 0.01f) << "released, it stops";
+
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    Frames(2);
+    EXPECT_TRUE(app_->input().hasGamepad());
+    heldAway = 0;
+    before = avatar->transform().position();
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32767);
+    Frames(60);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    Frames(2);
+    moved = avatar->transform().position() - before;
+    EXPECT_LT(moved.x, -1.0f) << "the stick to the left walks left; moved " << moved.x << ", " << moved.z;
+    EXPECT_GT(heldAway, 50) << "the pad held a finger on the stick";
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    Frames(2);
+}
+
+// Pixels of a kind in the square of `half` pixels around a screen point (bottom-left origin).
+int CountAround(const desktop::Pixels& px, engine::Vec3 at, int half, bool (*kind)(const std::uint8_t*)) {
+    const int cx = static_cast<int>(at.x), cy = px.height - static_cast<int>(at.y);
+    int n = 0;
+    for (int y = std::max(cy - half, 0); y < std::min(cy + half, px.height); ++y)
+        for (int x = std::max(cx - half, 0); x < std::min(cx + half, px.width); ++x)
+            n += kind(&px.rgba[static_cast<std::size_t>((y * px.width + x) * 4)]);
+    return n;
+}
+bool Golden(const std::uint8_t* p) {
+    return p[0] > 235 && p[1] > 175 && p[2] < 150;
+}
+bool Violet(const std::uint8_t* p) {
+    return p[2] > 215 && p[2] > p[1] + 30 && p[0] > 120;
+}
+
+TEST_F(DesktopLevel, ALevelUpBurstsInGoldAndAFreeUpgradeSparklesInViolet) {
+    ASSERT_TRUE(WaitForActive("HUD/GamePlayPanel", 10)) << "the play screen never showed";
+    Frames(10);
+    // Into the hall, where the camera looks down on the first pieces of furniture.
+    Key(SDL_SCANCODE_W, true);
+    Frames(50);
+    Key(SDL_SCANCODE_W, false);
+    Frames(90);
+    struct Case {
+        const char* object;
+        bool free;
+        bool (*kind)(const std::uint8_t*);
+        const char* what;
+    };
+    const Case cases[] = {{"Level1/Hall/CoatStand", false, Golden, "a paid level-up"},
+                          {"Level1/Hall/CornerBooth", true, Violet, "a free upgrade"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::GameObject* o = engine::Engine::Get().Find(c.object);
+        ASSERT_NE(o, nullptr);
+        auto* u = o->GetComponent<game::Upgradable>();
+        ASSERT_NE(u, nullptr);
+        const engine::Camera* camera = engine::Camera::main();
+        ASSERT_NE(camera, nullptr);
+        const engine::Vec3 at =
+            camera->WorldToScreenPoint(o->transform().position() + engine::Vec3{0, 1.2f, 0});
+        app_->CaptureNextFrame();
+        Frames(1);
+        const int before = CountAround(app_->lastCapture(), at, 90, c.kind);
+        const std::int32_t level = u->upgradeLevel;
+        if (c.free) {
+            u->FreeUpgrade();
+        } else {
+            for (int step = 0; step < 100 && u->upgradeLevel == level; ++step) u->PayFee();
+        }
+        Frames(18);
+        app_->CaptureNextFrame();
+        Frames(1);
+        EXPECT_GT(app_->stats().counts.particles, 30);
+        const int after = CountAround(app_->lastCapture(), at, 90, c.kind);
+        EXPECT_GT(after, before + 40)
+            << "around (" << at.x << ", " << at.y << "): " << before << " before, " << after << " after";
+        Frames(120);  // the effects die away; a lock ornament has opened by now
+        EXPECT_GT(u->upgradeLevel, level);
+    }
+}
+
 TEST(DesktopFigures, AWalkingFigureSwingsItsLegsAndAStandingOneKeepsThemTogether) {
     auto feet = [](float stride) {
         std::vector<desktop::FigurePart> parts;
@@ -402,11 +532,12 @@ TEST(DesktopOptions, BadFlagsAreOneLineErrors) {
         {{"--screenshot", "a.png", "--seconds", "2", "--bot"}, ""},
         {{"--size", "800x600", "--record", "r.json", "--mute"}, ""},
         {{"--screenshot", "shot.jpg"}, "ending in .png"},
-        {{"--seconds", "0"}, "--seconds expects"},
-        {{"--size", "800"}, "--size expects"},
-        {{"--size", "10x10"}, "--size expects"},
+        {{"--seconds", "0"}, "--seconds: expects a number of seconds > 0, got '0'"},
+        {{"--size", "800"}, "--size: expects WIDTHxHEIGHT"},
+        {{"--size", "10x10"}, "--size: expects WIDTHxHEIGHT"},
+        {{"--seed", "-1"}, "--seed: expects a whole number"},
         {{"--record"}, "--record needs a value"},
-        {{"--window"}, "unknown option '--window'"},
+        {{"--window"}, "not expected: --window"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -448,6 +579,18 @@ TEST(DesktopProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithTwo) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// A screenshot was written at the end of the run; a path it cannot go to is refused first.
+TEST(DesktopProgram, AnUnusableOutputPathIsOneLineBeforeAnyWindowOpens) {
+    fs::path dir = TestDir();
+    const std::string shot = (dir / "no" / "such" / "shot.png").string();
+    RunResult r =
+        RunBinary("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--screenshot " + shot, dir);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("mansion: --screenshot: cannot write '" + shot + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    fs::remove_all(dir);
 }
 
 TEST(DesktopProgram, WritesAScreenshotOfTheSceneAndReportsAMissingSceneInOneLine) {

@@ -62,8 +62,8 @@ TEST_F(Seeds, AnotherSeedGivesAnotherRun) {
     auto dump = [&](const std::string& run, int seed) {
         fs::create_directories(dir_ / run);
         fs::path file = dir_ / run / "dump.json";
-        EXPECT_EQ(RunSim("--bot --seconds 120 --seed " + std::to_string(seed) + " " + Isolated(run) + " --dump-scene " +
-                         file.string()),
+        EXPECT_EQ(RunSim("--bot --consent granted --seconds 120 --seed " + std::to_string(seed) + " " +
+                         Isolated(run) + " --dump-scene " + file.string()),
                   0);
         return ReadFile(file);
     };

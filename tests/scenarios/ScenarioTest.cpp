@@ -4,9 +4,11 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -228,6 +230,96 @@ TEST_F(Scenario, TheBotMovesOnToTheNextLayoutButStaysInTheLastOneBoughtOut) {
             EXPECT_TRUE(offered) << "the last layout was bought out and offers the next level";
         }
     }
+}
+
+// Two hours of the autoplayer from a fresh install, the whole career: it buys out each layout
+// and presses "Next level" until it has played all three. Once a second the run writes where
+// every guest, the door and the avatar are.
+TEST_F(Scenario, TwoHoursOfBotPlayGoThroughEveryLayoutWithGuestsWalkingInEachAndTheDoorOpensForThem) {
+#ifdef MANSION_SANITIZED
+    GTEST_SKIP() << "the two-hour run is left to the optimised build";
+#endif
+    ASSERT_EQ(
+        Run("--bot --seconds 7200 --log " + File("log.txt") + " --customer-log " + File("guests.jsonl")), 0)
+        << Errors();
+    EXPECT_EQ(Pref("Level"), "2") << "the third layout is the last one played";
+
+    struct Layout {
+        int samples = 0;
+        std::map<std::string, double> walked;  // [units] by each guest
+        int doorOpenForGuests = 0;             // seconds open with the avatar away and a guest at it
+        int doorClosed = 0;
+        int longestOff = 0, longestStill = 0;  // [seconds] of any one guest
+        std::string offGuest, stillGuest;      // who, and when the stretch was at its longest
+    };
+    std::map<int, Layout> layouts;
+    std::map<std::string, std::pair<double, double>> last;  // each guest's place a second ago
+    std::map<std::string, int> stillFor, offFor;
+    int level = -1;
+    double levelSince = 0;
+    std::ifstream in(File("guests.jsonl"));
+    for (std::string text; std::getline(in, text);) {
+        json line = json::parse(text);
+        const double t = line["t"];
+        if (line["level"] != level) {
+            level = line["level"];
+            levelSince = t;
+            last.clear();
+            stillFor.clear();
+            offFor.clear();
+        }
+        // The scene load and its first rebake.
+        if (t - levelSince < 2) continue;
+        Layout& layout = layouts[level];
+        ++layout.samples;
+        const double ax = line["avatar"][0], az = line["avatar"][1];
+        for (const json& c : line["customers"]) {
+            const std::string id = c["id"];
+            const double x = c["x"], z = c["z"];
+            const std::string where = id + " at " + std::to_string(static_cast<int>(t)) + " s";
+            offFor[id] = c["onArea"] ? 0 : offFor[id] + 1;
+            if (offFor[id] > layout.longestOff) {
+                layout.longestOff = offFor[id];
+                layout.offGuest = where;
+            }
+            if (auto it = last.find(id); it != last.end()) {
+                const double step = std::hypot(x - it->second.first, z - it->second.second);
+                layout.walked[id] += step;
+                stillFor[id] = step < 0.05 ? stillFor[id] + 1 : 0;
+                if (stillFor[id] > layout.longestStill) {
+                    layout.longestStill = stillFor[id];
+                    layout.stillGuest = where;
+                }
+            }
+            last[id] = {x, z};
+        }
+        for (const json& door : line["doors"]) {
+            if (!door["open"]) {
+                ++layout.doorClosed;
+                continue;
+            }
+            const double dx = door["x"], dz = door["z"];
+            if (std::hypot(ax - dx, az - dz) < 4) continue;  // the avatar may be in the doorway
+            for (const json& c : line["customers"])
+                if (std::hypot(c["x"].get<double>() - dx, c["z"].get<double>() - dz) < 3) {
+                    ++layout.doorOpenForGuests;
+                    break;
+                }
+        }
+    }
+    ASSERT_EQ(layouts.size(), 3u) << "every layout was played";
+    for (const auto& [lv, layout] : layouts) {
+        SCOPED_TRACE("Level " + std::to_string(lv));
+        EXPECT_GT(layout.samples, 600) << "ten minutes and more in each";
+        EXPECT_GE(layout.walked.size(), 3u) << "guests in every layout";
+        EXPECT_LE(layout.longestOff, 1) << "off the walkable area: " << layout.offGuest;
+        // A show lasts a few seconds, an offer about a VIP a few more.
+        EXPECT_LT(layout.longestStill, 15) << "standing still: " << layout.stillGuest;
+        for (const auto& [id, walked] : layout.walked) EXPECT_GT(walked, 100) << id << " walked";
+    }
+    EXPECT_GT(layouts[0].doorOpenForGuests, 0) << "the parlour's door opens for its guests";
+    EXPECT_GT(layouts[0].doorClosed, 0) << "and closes behind them";
+    EXPECT_EQ(Read(File("log.txt")).find("it waits"), std::string::npos) << "a guest stranded off the area";
 }
 
 }  // namespace

@@ -1,17 +1,28 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
+#include "Autoplayer.h"
+#include "HostSetup.h"
 #include "SimOptions.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/MemoryPreferenceStore.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "establishment/LevelProgress.h"
+#include "game/DataManager.h"
+#include "game/GameManager.h"
 
 namespace {
 
@@ -26,25 +37,137 @@ TEST(SimOptions, BadFlagsAreOneLineErrors) {
     const OptionCase cases[] = {
         {{"--seconds", "10", "--seed", "7", "--dt", "0.02"}, ""},
         {{"--frames", "100"}, ""},
+        {{"--seed", "18446744073709551615"}, ""},
+        {{"--fill", "0.5", "--rewarded", "skip", "--ads-mediation", "IS", "--ad-viewer", "host"}, ""},
         {{"--seconds"}, "--seconds needs a value"},
-        {{"--seconds", "ten"}, "--seconds expects a number"},
-        {{"--seconds", "-1"}, "--seconds expects a number"},
-        {{"--frames", "1.5"}, "--frames expects a whole number"},
-        {{"--dt", "0"}, "--dt expects a frame delta"},
-        {{"--seed", "x"}, "--seed expects a whole number"},
+        {{"--seconds", "ten"}, "--seconds: expects a number of seconds >= 0, got 'ten'"},
+        {{"--seconds", "-1"}, "--seconds: expects a number"},
+        {{"--seconds", "nan"}, "--seconds: expects a number"},
+        {{"--frames", "1.5"}, "--frames: expects a whole number"},
+        {{"--frames", "0x10"}, "--frames: expects a whole number"},
+        {{"--dt", "0"}, "--dt: expects a frame delta"},
+        {{"--seed", "x"}, "--seed: expects a whole number"},
         {{"--seconds", "1", "--frames", "2"}, "cannot be used together"},
-        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--bot", "--input", "walk.json"}, "--bot and --input cannot be used together"},
+        {{"--offers", "maybe"}, "--offers: expects accept, decline or ignore, got 'maybe'"},
+        {{"--consent", "yes"}, "--consent: expects granted, denied or undecided, got 'yes'"},
+        {{"--attribution", "paid"},
+         "--attribution: expects organic, non-organic:SOURCE:CAMPAIGN, none or fail"},
+        {{"--fill", "2"}, "--fill: '2' is not a fill rate between 0 and 1"},
+        {{"--ads-mediation", "XX"}, "--ads-mediation: 'XX' is not MP or IS"},
+        {{"--revenue-url", "ftp://host"}, "--revenue-url: expects an http(s) URL, got 'ftp://host'"},
+        {{"--bogus"}, "not expected: --bogus"},
+        {{"stray"}, "not expected: stray"},
+        {{"prefs"}, "prefs: needs a command: list, get, set or delete"},
+        {{"prefs", "set", "Level", "int"}, "prefs set: VALUE is required"},
+        {{"prefs", "set", "Level", "long", "7"}, "TYPE: expects int, float or string, got 'long'"},
+        {{"notifications", "show"}, "notifications: "},
     };
     for (const OptionCase& c : cases) {
         std::string error;
-        auto parsed = sim::ParseSimOptions(c.args, error);
+        sim::SimCommandLine line;
+        bool parsed = line.Parse(c.args, error);
         if (*c.error == '\0') {
-            EXPECT_TRUE(parsed.has_value()) << error;
+            EXPECT_TRUE(parsed) << error;
         } else {
-            EXPECT_FALSE(parsed.has_value()) << c.args[0];
+            EXPECT_FALSE(parsed) << c.args[0];
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
             EXPECT_EQ(error.find('\n'), std::string::npos);
         }
+    }
+}
+
+// The bot presses "Next level" on a finished layout only while the next level number is a
+// layout not played yet; a level counter at the end of the int32 range has no next one.
+TEST(Autoplayer, PressesNextLevelOnlyTowardALayoutNotPlayedYet) {
+    struct Case {
+        std::int32_t level;
+        bool pressed;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {std::numeric_limits<std::int32_t>::max(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        host::ResetGame(1);
+        host::RegisterAllTypes();
+        engine::Platform::Install();
+        engine::MemoryPreferenceStore prefs;
+        engine::PlayerPrefs::SetStore(&prefs);
+        prefs.SetInt("Level", c.level);
+
+        engine::GameObject* managers = engine::GameObject::Create("Managers");
+        managers->SetActive(false);
+        managers->AddComponent<game::DataManager>();
+        auto* manager = managers->AddComponent<game::GameManager>();
+        for (const char* name : {"Layout1", "Layout2"}) {
+            engine::GameObject* root = engine::GameObject::Create(name);
+            engine::GameObject* next = engine::GameObject::Create("NextLevel", &root->transform());
+            next->AddComponent<engine::Button>();
+            root->AddComponent<game::LevelProgress>()->nextLevelButton = next;
+            manager->levels.emplace_back(root);
+        }
+        managers->SetActive(true);
+        for (int i = 0; i < 3; ++i) engine::Engine::Get().Tick(1.0 / 60);  // the empty layout is complete
+
+        sim::Autoplayer bot;
+        bot.BeforeFrame(1.0);
+        EXPECT_EQ(bot.stats().levelsFinished, c.pressed ? 1 : 0);
+        EXPECT_EQ(prefs.GetInt("Level"), c.pressed ? c.level + 1 : c.level);
+        engine::Engine::Get().Reset();
+        engine::PlayerPrefs::SetStore(nullptr);
+    }
+}
+
+TEST(SimOptions, TheLastOfAFlagGivenTwiceCountsAndAdFlagsReachTheSettings) {
+    std::string error;
+    auto o =
+        sim::ParseSimOptions({"--seed", "3", "--seed", "9", "--fill", "0.25", "--ad-viewer", "host"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->seed, 9u);
+    EXPECT_EQ(o->adnet.fillRate, 0.25);
+    EXPECT_FALSE(o->adnet.autoViewer);
+    const std::vector<std::pair<std::string, std::string>> given = {
+        {"--seed", "9"}, {"--fill", "0.25"}, {"--ad-viewer", "host"}};
+    EXPECT_EQ(o->given, given);
+}
+
+// The subcommands hand the engine's commands their words; a value that looks like a flag
+// stays a value.
+TEST(SimOptions, PrefsAndNotificationsBecomeTheEngineCommands) {
+    struct Case {
+        std::vector<std::string> args;
+        sim::SimCommand::Kind kind;
+        std::vector<std::string> toolArgs;
+        bool writes;
+    };
+    using Kind = sim::SimCommand::Kind;
+    const Case cases[] = {
+        {{"prefs", "list", "--prefs", "p.db"}, Kind::Prefs, {"--prefs", "p.db", "--", "list"}, false},
+        {{"prefs", "--prefs", "p.db", "get", "Level"},
+         Kind::Prefs,
+         {"--prefs", "p.db", "--", "get", "Level"},
+         false},
+        {{"prefs", "set", "Coin", "int", "-5"}, Kind::Prefs, {"--", "set", "Coin", "int", "-5"}, true},
+        {{"prefs", "set", "Name", "string", "--", "--odd"},
+         Kind::Prefs,
+         {"--", "set", "Name", "string", "--odd"},
+         true},
+        {{"prefs", "delete", "Level", "--prefs=p.db"},
+         Kind::Prefs,
+         {"--prefs", "p.db", "--", "delete", "Level"},
+         true},
+        {{"notifications", "list", "--file", "n.json"},
+         Kind::Notifications,
+         {"--file", "n.json", "list"},
+         false},
+        {{"notifications", "cancel-all"}, Kind::Notifications, {"cancel-all"}, false},
+    };
+    for (const Case& c : cases) {
+        sim::SimCommandLine line;
+        std::string error;
+        ASSERT_TRUE(line.Parse(c.args, error)) << error;
+        EXPECT_EQ(line.command().kind, c.kind) << c.args[1];
+        EXPECT_EQ(line.command().toolArgs, c.toolArgs) << c.args[1];
+        EXPECT_EQ(line.command().writesStore, c.writes) << c.args[1];
     }
 }
 

@@ -211,83 +211,18 @@ std::string FormatReport(const Report& report, ReportBy by, ReportFormat format)
     return out;
 }
 
-int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    constexpr const char* kUsage =
-        "usage: revenue-server report --db FILE|URL [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-        "                             [--by day|network|ad-unit|country|mediation] [--format "
-        "table|csv|json]\n";
-    std::string database;
-    ReportQuery query;
-    ReportFormat format = ReportFormat::Table;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& flag = args[i];
-        if (flag == "--help" || flag == "-h") {
-            out << kUsage;
-            return 0;
-        }
-        if (i + 1 >= args.size()) {
-            err << "revenue-server report: "
-                << (flag.starts_with("--") ? flag + " needs a value" : "unexpected '" + flag + "'")
-                << " (see --help)\n";
-            return 2;
-        }
-        const std::string& v = args[++i];
-        if (flag == "--db" || flag == "--database") {
-            database = v;
-        } else if (flag == "--from" || flag == "--to") {
-            auto day = ParseDay(v);
-            if (!day) {
-                err << "revenue-server report: " << flag << ": '" << v << "' is not a day (YYYY-MM-DD)\n";
-                return 2;
-            }
-            (flag == "--from" ? query.fromDay : query.toDay) = day;
-        } else if (flag == "--by") {
-            static const std::map<std::string, ReportBy> kBy = {{"day", ReportBy::Day},
-                                                                {"network", ReportBy::Network},
-                                                                {"ad-unit", ReportBy::AdUnit},
-                                                                {"country", ReportBy::Country},
-                                                                {"mediation", ReportBy::Mediation}};
-            auto it = kBy.find(v);
-            if (it == kBy.end()) {
-                err << "revenue-server report: --by: '" << v
-                    << "' is not day, network, ad-unit, country or mediation\n";
-                return 2;
-            }
-            query.by = it->second;
-        } else if (flag == "--format") {
-            if (v == "table")
-                format = ReportFormat::Table;
-            else if (v == "csv")
-                format = ReportFormat::Csv;
-            else if (v == "json")
-                format = ReportFormat::Json;
-            else {
-                err << "revenue-server report: --format: '" << v << "' is not table, csv or json\n";
-                return 2;
-            }
-        } else {
-            err << "revenue-server report: unknown flag '" << flag << "' (see --help)\n";
-            return 2;
-        }
-    }
-    if (database.empty()) {
-        err << "revenue-server report: --db FILE|URL is required\n";
-        return 2;
-    }
-    if (query.fromDay && query.toDay && *query.fromDay > *query.toDay) {
-        err << "revenue-server report: --from is after --to\n";
-        return 2;
-    }
+int RunReport(const std::string& database, const ReportQuery& query, ReportFormat format, std::ostream& out,
+              std::ostream& err) {
     std::error_code ec;
     if (!IsPostgresUrl(database) && database != ":memory:" && !std::filesystem::exists(database, ec)) {
-        err << "revenue-server report: there is no record database at '" << database << "'\n";
+        err << "revenue-server: there is no record database at '" << database << "'\n";
         return 1;
     }
     RecordStore store;
     std::string error;
     Report report;
     if (!store.Open(database, error) || !BuildReport(store, query, report, error)) {
-        err << "revenue-server report: " << error << "\n";
+        err << "revenue-server: " << error << "\n";
         return 1;
     }
     out << FormatReport(report, query.by, format);

@@ -47,8 +47,9 @@ std::string FormatReport(const Report& report, ReportBy by, ReportFormat format)
 // "YYYY-MM-DD" as days since 1970-01-01; nullopt for anything else.
 std::optional<std::int64_t> ParseDay(const std::string& text);
 
-// The whole command; args are the words after "report". Exit codes: 0 done, 1 the database
-// cannot be read, 2 bad usage.
-int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The report command once its flags are read: 0 printed, 1 the database cannot be read (one
+// line on `err`).
+int RunReport(const std::string& database, const ReportQuery& query, ReportFormat format, std::ostream& out,
+              std::ostream& err);
 
 }  // namespace revenue

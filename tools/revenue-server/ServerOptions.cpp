@@ -1,155 +1,185 @@
 #include "ServerOptions.h"
 
-#include <charconv>
+#include <ostream>
 #include <string_view>
+
+#include "CommandLine.h"
 
 namespace revenue {
 namespace {
 
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
+// "500,drop" -> the kinds; false with the name that is not one.
+bool ParseFaultKinds(std::string_view text, std::vector<FaultKind>& kinds, std::string& bad) {
+    kinds.clear();
+    while (!text.empty()) {
+        std::size_t comma = text.find(',');
+        std::string_view name = text.substr(0, comma);
+        auto kind = ParseFaultKind(name);
+        if (!kind) {
+            bad = std::string(name);
+            return false;
+        }
+        kinds.push_back(*kind);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return true;
 }
 
-bool ParseRate(const std::string& text, double& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stod(text, &used);
-        return used == text.size() && out >= 0 && out <= 1;
-    } catch (...) {
-        return false;
-    }
-}
+struct CommandLine {
+    explicit CommandLine(ServerOptions& o)
+        : app("Stores the impression records the game posts, in an SQLite file or a PostgreSQL database, "
+              "lists them and reports their revenue.",
+              "revenue-server") {
+        cli::Conventions(app);
+        app.footer("MODE: 500 | error-status | garbage | delay | drop | reject");
+        app.add_option("--db,--database", o.db,
+                       "the record store (required): an SQLite file, or a postgresql:// URL that several "
+                       "servers can share")
+            ->type_name("FILE|URL");
+        app.add_option("--port", o.port,
+                       "the port to listen on; 0 takes a free one and prints it (default 8085)")
+            ->type_name("N")
+            ->check(cli::WholeNumber(0, 65535, "a port number (0 to 65535)"));
+        app.add_option("--host", o.host, "the address to listen on (default 127.0.0.1, loopback only)")
+            ->type_name("ADDRESS");
+        app.add_option("--fail-rate", o.failRate,
+                       "share of requests that fail on purpose, 0 to 1 (needs --fail)")
+            ->type_name("R")
+            ->check(cli::Number(0, 1, "a rate between 0 and 1"));
+        app.add_option("--fail", fail,
+                       "how those requests fail, one or more MODEs (rate 1 without --fail-rate)")
+            ->type_name("MODE[,MODE...]")
+            ->check(CLI::Validator(
+                [](std::string& text) -> std::string {
+                    std::vector<FaultKind> kinds;
+                    std::string bad;
+                    if (ParseFaultKinds(text, kinds, bad)) return {};
+                    return "unknown mode '" + bad + "' (use 500, error-status, garbage, delay, drop or reject)";
+                },
+                ""));
+        app.add_option("--delay-ms", o.delayMs,
+                       "how long the delay MODE holds an answer, in ms (default 2000)")
+            ->type_name("N")
+            ->check(cli::WholeNumber(0, 3'600'000, "a whole number of milliseconds"));
+        app.add_option("--seed", o.seed, "seed of which requests fail (default 1)")
+            ->type_name("N")
+            ->check(cli::Count("a whole number"));
+        app.add_flag("--quiet", o.quiet, "no summary of the requests when the server stops");
+        app.add_flag("--list", o.list, "print the stored records, one JSON line each, and exit");
+        app.add_flag("--with-meta", o.withMeta,
+                     "--list: wrap each record with its id, path and arrival time");
 
-bool ParseSeconds(const std::string& text, double& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stod(text, &used);
-        return used == text.size() && out >= 0 && out <= 3600;
-    } catch (...) {
-        return false;
+        auto seconds = cli::Number(0, 3600, "a number of seconds from 0 to 3600");
+        auto count = cli::WholeNumber(1, 100000, "a whole number from 1 to 100000");
+        HttpLimits& l = o.limits;
+        app.add_option("--header-timeout", l.headerTimeout,
+                       "seconds a request's headers may take from their first byte (default 10)")
+            ->type_name("S")
+            ->check(seconds);
+        app.add_option("--body-timeout", l.bodyTimeout, "seconds a request's body may take (default 20)")
+            ->type_name("S")
+            ->check(seconds);
+        app.add_option("--idle-timeout", l.idleTimeout,
+                       "seconds an idle kept-alive connection stays open; 0 closes it after each answer (default 5)")
+            ->type_name("S")
+            ->check(seconds);
+        app.add_option("--max-connections", l.maxConnections,
+                       "connections at once; at the cap the one waiting longest for its headers makes room "
+                       "(default 1024)")
+            ->type_name("N")
+            ->check(count);
+        app.add_option("--max-per-address", l.maxPerAddress, "connections at once from one address (default 64)")
+            ->type_name("N")
+            ->check(count);
+        app.add_option("--workers", l.workers, "threads that store records (default 8)")->type_name("N")->check(count);
+        app.add_option("--queue", l.queueLength,
+                       "requests read and waiting for a worker; the next is answered 503 (default 512)")
+            ->type_name("N")
+            ->check(count);
+
+        report = app.add_subcommand("report", "impressions, revenue and eCPM per group, then exit");
+        report->add_option("--db,--database", o.db, "the record store (required)")->type_name("FILE|URL");
+        report->add_option("--from", from, "the first day, in UTC (default: the first record's)")
+            ->type_name("YYYY-MM-DD")
+            ->check(Day());
+        report->add_option("--to", to, "the last day, included (default: the last record's)")
+            ->type_name("YYYY-MM-DD")
+            ->check(Day());
+        report->add_option("--by", by, "the groups (default day)")
+            ->type_name("GROUP")
+            ->check(cli::OneOf({"day", "network", "ad-unit", "country", "mediation"}));
+        report->add_option("--format", format, "table, csv or json (default table)")
+            ->type_name("FORMAT")
+            ->check(cli::OneOf({"table", "csv", "json"}));
     }
-}
+
+    static CLI::Validator Day() {
+        return CLI::Validator(
+            [](std::string& text) -> std::string {
+                return ParseDay(text) ? std::string() : "'" + text + "' is not a day (YYYY-MM-DD)";
+            },
+            "");
+    }
+
+    bool Finish(ServerOptions& o, std::string& error) const {
+        if (o.db.empty()) {
+            error = "--db FILE (or --database URL) is required";
+            return false;
+        }
+        if (report->parsed()) {
+            o.report = true;
+            if (!from.empty()) o.query.fromDay = ParseDay(from);
+            if (!to.empty()) o.query.toDay = ParseDay(to);
+            if (o.query.fromDay && o.query.toDay && *o.query.fromDay > *o.query.toDay) {
+                error = "report: --from " + from + " is after --to " + to;
+                return false;
+            }
+            o.query.by = by == "network"     ? ReportBy::Network
+                         : by == "ad-unit"   ? ReportBy::AdUnit
+                         : by == "country"   ? ReportBy::Country
+                         : by == "mediation" ? ReportBy::Mediation
+                                             : ReportBy::Day;
+            o.format = format == "csv" ? ReportFormat::Csv : format == "json" ? ReportFormat::Json : ReportFormat::Table;
+            return true;
+        }
+        std::string bad;
+        if (!fail.empty()) ParseFaultKinds(fail, o.failKinds, bad);
+        if (o.failRate > 0 && o.failKinds.empty()) {
+            error = "--fail-rate needs --fail MODE to say which failure to make";
+            return false;
+        }
+        if (o.failRate == 0 && !o.failKinds.empty()) o.failRate = 1;
+        if (o.withMeta && !o.list) {
+            error = "--with-meta changes what --list prints: give --list too";
+            return false;
+        }
+        return true;
+    }
+
+    CLI::App app;
+    std::string fail;
+    CLI::App* report = nullptr;
+    std::string from, to, by = "day", format = "table";
+};
 
 }  // namespace
 
-const char* ServerUsage() {
-    return "usage: revenue-server --db FILE [--port N] [--host ADDRESS] [--fail-rate R --fail "
-           "MODE[,MODE...]]\n"
-           "                      [--delay-ms N] [--seed N] [--quiet]\n"
-           "                      [--header-timeout S] [--body-timeout S] [--idle-timeout S]\n"
-           "                      [--max-connections N] [--max-per-address N] [--workers N] [--queue N]\n"
-           "       revenue-server --list --db FILE [--with-meta]\n"
-           "       revenue-server report --db FILE [--from DAY] [--to DAY] [--by "
-           "day|network|ad-unit|country|mediation]\n"
-           "                      [--format table|csv|json]\n"
-           "--db (or --database) is an SQLite file or a postgresql:// URL.\n"
-           "MODE: 500 | error-status | garbage | delay | drop | reject\n";
+std::optional<int> ParseServerCommandLine(const std::vector<std::string>& args, ServerOptions& options,
+                                          std::ostream& out, std::ostream& err) {
+    options = {};
+    CommandLine line(options);
+    if (auto code = cli::Parse(line.app, args, out, err)) return code;
+    std::string error;
+    if (line.Finish(options, error)) return std::nullopt;
+    err << "revenue-server: " << error << " (see revenue-server --help)\n";
+    return cli::kBadUsage;
 }
 
 std::optional<ServerOptions> ParseServerOptions(const std::vector<std::string>& args, std::string& error) {
-    ServerOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& flag = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = flag + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (flag == "--help" || flag == "-h") {
-            o.help = true;
-        } else if (flag == "--list") {
-            o.list = true;
-        } else if (flag == "--with-meta") {
-            o.withMeta = true;
-        } else if (flag == "--quiet") {
-            o.quiet = true;
-        } else if (flag == "--header-timeout" || flag == "--body-timeout" || flag == "--idle-timeout") {
-            if (!value(v)) return std::nullopt;
-            double seconds = 0;
-            if (!ParseSeconds(v, seconds)) {
-                error = flag + ": '" + v + "' is not a number of seconds (0 to 3600)";
-                return std::nullopt;
-            }
-            (flag == "--header-timeout" ? o.limits.headerTimeout
-             : flag == "--body-timeout" ? o.limits.bodyTimeout
-                                        : o.limits.idleTimeout) = seconds;
-        } else if (flag == "--max-connections" || flag == "--max-per-address" || flag == "--workers" ||
-                   flag == "--queue") {
-            if (!value(v)) return std::nullopt;
-            int n = 0;
-            if (!ParseNumber(v, n) || n < 1 || n > 100000) {
-                error = flag + ": '" + v + "' is not a whole number from 1 to 100000";
-                return std::nullopt;
-            }
-            (flag == "--max-connections"   ? o.limits.maxConnections
-             : flag == "--max-per-address" ? o.limits.maxPerAddress
-             : flag == "--workers"         ? o.limits.workers
-                                           : o.limits.queueLength) = n;
-        } else if (flag == "--db" || flag == "--database") {
-            if (!value(o.db)) return std::nullopt;
-        } else if (flag == "--host") {
-            if (!value(o.host)) return std::nullopt;
-        } else if (flag == "--port") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.port) || o.port < 0 || o.port > 65535) {
-                error = "--port: '" + v + "' is not a port number (0 to 65535)";
-                return std::nullopt;
-            }
-        } else if (flag == "--fail-rate") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseRate(v, o.failRate)) {
-                error = "--fail-rate: '" + v + "' is not a rate between 0 and 1";
-                return std::nullopt;
-            }
-        } else if (flag == "--fail") {
-            if (!value(v)) return std::nullopt;
-            std::string_view rest = v;
-            while (!rest.empty()) {
-                std::size_t comma = rest.find(',');
-                std::string_view name = rest.substr(0, comma);
-                auto kind = ParseFaultKind(name);
-                if (!kind) {
-                    error = "--fail: unknown mode '" + std::string(name) +
-                            "' (use 500, error-status, garbage, delay, drop or reject)";
-                    return std::nullopt;
-                }
-                o.failKinds.push_back(*kind);
-                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-            }
-        } else if (flag == "--delay-ms") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.delayMs) || o.delayMs < 0) {
-                error = "--delay-ms: '" + v + "' is not a whole number of milliseconds";
-                return std::nullopt;
-            }
-        } else if (flag == "--seed") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.seed)) {
-                error = "--seed: '" + v + "' is not a whole number";
-                return std::nullopt;
-            }
-        } else {
-            error = "unknown flag '" + flag + "'";
-            return std::nullopt;
-        }
-    }
-    if (o.help) return o;
-    if (o.db.empty()) {
-        error = "--db FILE (or --database URL) is required";
-        return std::nullopt;
-    }
-    if (o.failRate > 0 && o.failKinds.empty()) {
-        error = "--fail-rate needs --fail MODE to say which failure to make";
-        return std::nullopt;
-    }
-    if (o.failRate == 0 && !o.failKinds.empty()) o.failRate = 1;
-    return o;
+    ServerOptions options;
+    CommandLine line(options);
+    if (!cli::Parse(line.app, args, error) || !line.Finish(options, error)) return std::nullopt;
+    return options;
 }
 
 }  // namespace revenue

@@ -47,33 +47,25 @@ int List(const revenue::ServerOptions& o, revenue::RecordStore& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "report")
-        return revenue::RunReportCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    revenue::ServerOptions options;
+    if (auto code = revenue::ParseServerCommandLine({argv + 1, argv + argc}, options, std::cout, std::cerr))
+        return *code;
+    if (options.report) return revenue::RunReport(options.db, options.query, options.format, std::cout, std::cerr);
     std::string error;
-    auto options = revenue::ParseServerOptions(args, error);
-    if (!options) {
-        std::cerr << "revenue-server: " << error << " (see --help)\n";
-        return 2;
-    }
-    if (options->help) {
-        std::cout << revenue::ServerUsage();
-        return 0;
-    }
 
     revenue::RecordStore store;
-    if (!store.Open(options->db, error)) {
+    if (!store.Open(options.db, error)) {
         std::cerr << "revenue-server: " << error << '\n';
         return 1;
     }
-    if (options->list) return List(*options, store);
+    if (options.list) return List(options, store);
 
-    revenue::FaultPlan faults(options->seed);
-    faults.SetRate(options->failRate, options->failKinds);
-    faults.SetDelayMs(options->delayMs);
+    revenue::FaultPlan faults(options.seed);
+    faults.SetRate(options.failRate, options.failKinds);
+    faults.SetDelayMs(options.delayMs);
     revenue::RevenueServer server(store, faults);
-    server.SetLimits(options->limits);
-    if (!server.Start(options->host, options->port, error)) {
+    server.SetLimits(options.limits);
+    if (!server.Start(options.host, options.port, error)) {
         std::cerr << "revenue-server: " << error << '\n';
         return 1;
     }
@@ -83,14 +75,14 @@ int main(int argc, char** argv) {
     std::cout << "revenue-server: listening on " << server.BaseUrl() << std::endl;
     while (g_stop == 0 && server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     server.Stop();
-    if (!options->quiet) {
+    if (!options.quiet) {
         auto c = server.handler().counts();
         auto n = server.connectionCounts();
         std::cout << "revenue-server: " << c.requests << " requests, " << c.stored << " records stored, "
                   << c.duplicates << " repeats of stored records, " << c.rejected << " rejected, " << c.faults
                   << " simulated failures; " << n.refused << " connections refused at a cap, " << n.evicted
-                  << " closed for room, " << n.timedOut << " past a deadline, " << n.busy
-                  << " turned away busy" << std::endl;
+                  << " closed for room, " << n.timedOut << " past a deadline, " << n.busy << " turned away busy"
+                  << std::endl;
     }
     return 0;
 }

@@ -113,7 +113,8 @@ void Engine::Tick(double realDelta) {
     if (scenePending_) {
         scenePending_ = false;
         std::string error;
-        if (!LoadSceneNow(pendingScene_, error)) Log::Error("Scene '" + pendingScene_ + "' failed to load: " + error);
+        if (!LoadSceneNow(pendingScene_, error))
+            Log::Error("Scene '" + pendingScene_ + "' failed to load: " + error);
     }
     RunSystems(Phase::FrameEnd);
 }
@@ -223,11 +224,22 @@ void Engine::StartPass() {
     }
 }
 
+template <class Range>
+void Engine::MarkChanged(const Range& objects) {
+    ++structureVersion_;
+    for (const auto& o : objects)
+        for (const auto& c : o->components_) c->Type().MarkChanged(structureVersion_);
+}
+
+void Engine::OnComponentAdded(const Component& c) {
+    c.Type().MarkChanged(++structureVersion_);
+}
+
 void Engine::ApplyActivation(GameObject& o, bool parentActive) {
     bool active = parentActive && o.activeSelf_;
     bool changed = active != o.activeInHierarchy_;
     o.activeInHierarchy_ = active;
-    if (changed) ++structureVersion_;
+    if (changed) MarkChanged(std::array{&o});
     if (changed && o.adopted_) {
         // Snapshot: callbacks may add components.
         std::vector<Component*> comps;
@@ -285,8 +297,8 @@ GameObject* ObjectTree::Add(std::string name, GameObject* parent) {
 
 GameObject* Engine::Place(ObjectTree tree, Transform* parent) {
     GameObject* raw = tree.root();
+    MarkChanged(tree.objects);
     for (auto& o : tree.objects) objects_.push_back(std::move(o));
-    ++structureVersion_;
     if (parent != nullptr) raw->transform().SetParent(parent, false);
     return raw;
 }
@@ -423,8 +435,8 @@ ObjectTree Engine::CloneDetached(const GameObject& original) {
         JsonFieldWriter writer(j, codec, false);
         const_cast<Component*>(src)->Fields(writer);
         std::string error;
-        if (!JsonFieldReader::Read(j, codec, src->gameObject().Path(), [dst](FieldVisitor& v) { dst->Fields(v); },
-                                   error))
+        if (!JsonFieldReader::Read(
+                j, codec, src->gameObject().Path(), [dst](FieldVisitor& v) { dst->Fields(v); }, error))
             Log::Error("Copying " + src->Type().Name() + " failed: " + error);
     }
     return tree;
@@ -492,7 +504,9 @@ void Engine::DestroyImmediate(GameObject* object) {
 void Engine::DontDestroyOnLoad(GameObject* object) {
     if (object == nullptr) return;
     GameObject* root = &object->transform().root().gameObject();
-    if (root != object) Log::Warning("DontDestroyOnLoad only works for root objects; keeping its root '" + root->name() + "'");
+    if (root != object)
+        Log::Warning("DontDestroyOnLoad only works for root objects; keeping its root '" + root->name() +
+                     "'");
     ForEachInTree(*root, [](GameObject& o) { o.scene_ = SceneSlot::Persistent; });
 }
 
@@ -502,8 +516,10 @@ void Engine::ProcessDestroys() {
         if (delayed_[i].due <= now + 1e-6) {
             Object* o = delayed_[i].target.GetObject();
             delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
-            if (auto* go = dynamic_cast<GameObject*>(o)) Destroy(go);
-            else if (auto* c = dynamic_cast<Component*>(o)) Destroy(c);
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                Destroy(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                Destroy(c);
         } else {
             ++i;
         }
@@ -514,8 +530,10 @@ void Engine::ProcessDestroys() {
         doomed_.clear();
         for (RefBase& r : doomed) {
             Object* o = r.GetObject();
-            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(*go);
-            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(*c);
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyNow(*go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(*c);
         }
     }
 }
@@ -528,8 +546,8 @@ void Engine::DestroyComponentNow(Component& c) {
     for (auto& list : callees_) std::replace(list.begin(), list.end(), &c, static_cast<Component*>(nullptr));
     calleesHaveHoles_ = true;
     std::replace(pending_.begin(), pending_.end(), &c, static_cast<Component*>(nullptr));
+    c.Type().MarkChanged(++structureVersion_);
     std::erase_if(o.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
-    ++structureVersion_;
 }
 
 void Engine::DestroyNow(GameObject& root) {
@@ -558,7 +576,8 @@ void Engine::DestroyNow(GameObject& root) {
         for (auto& c : o->components_) dead[c.get()] = true;
     auto isDead = [&dead](Component* c) { return c == nullptr || dead.contains(c); };
     // Blanked, not erased: a frame pass may be walking these lists (DestroyImmediate in Update).
-    for (auto& list : callees_) std::replace_if(list.begin(), list.end(), isDead, static_cast<Component*>(nullptr));
+    for (auto& list : callees_)
+        std::replace_if(list.begin(), list.end(), isDead, static_cast<Component*>(nullptr));
     calleesHaveHoles_ = true;
     std::erase_if(pending_, isDead);
     if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
@@ -568,8 +587,8 @@ void Engine::DestroyNow(GameObject& root) {
     for (GameObject* o : tree) gone[o] = true;
     // Unlink the tree so that no object reaches a freed one while it is deleted.
     for (GameObject* o : tree) o->transform().children_.clear();
+    MarkChanged(tree);
     std::erase_if(objects_, [&gone](const std::unique_ptr<GameObject>& p) { return gone.contains(p.get()); });
-    ++structureVersion_;
 }
 
 void Engine::UnloadActiveScene() {
@@ -623,7 +642,7 @@ void Engine::Reset() {
         if (o->transform().parent() == nullptr) roots.push_back(o.get());
     for (GameObject* r : roots) DestroyNow(*r);
     objects_.clear();
-    ++structureVersion_;  // never back to an earlier value: caches taken before the reset stay stale
+    resetVersion_ = ++structureVersion_;  // never back to an earlier value: caches taken before stay stale
     for (auto& list : callees_) list.clear();
     calleesHaveHoles_ = false;
     pending_.clear();

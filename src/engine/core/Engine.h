@@ -1,6 +1,7 @@
 #pragma once
 // The engine: owns the objects of the scenes, runs the frame, defers destruction and scene
 // loads. One per process, on the main thread.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -27,10 +28,10 @@ enum class Phase : std::uint8_t {
 struct Application {
     static constexpr int kNeverSleep = -1;
     static constexpr Vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
-    static int targetFrameRate;   // -1: the platform default
-    static int sleepTimeout;      // kNeverSleep keeps the screen awake
-    static bool audioPause;       // true pauses all audio
-    static Vec3 gravity;          // [Units: m/s²]
+    static int targetFrameRate;  // -1: the platform default
+    static int sleepTimeout;     // kNeverSleep keeps the screen awake
+    static bool audioPause;      // true pauses all audio
+    static Vec3 gravity;         // [Units: m/s²]
     static bool isFocused;
 };
 
@@ -64,8 +65,10 @@ public:
     // A copy of `original` (a live object or a template); references inside the copied
     // hierarchy point into the copy. worldPositionStays=false keeps the original's local placement
     // under the new parent.
-    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
-    GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
+                            bool worldPositionStays = false);
+    GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                            Transform* parent = nullptr);
     // A detached copy, not yet in any scene (templates are built this way).
     ObjectTree CloneDetached(const GameObject& original);
     // Marks a detached tree as a template: never adopted, never ticked, copied by Instantiate.
@@ -116,11 +119,16 @@ public:
     void OnActivationChanged(GameObject& root);
     void OnEnabledChanged(Component& c);
     void RegisterComponent(Component& c);
-    void OnComponentAdded() { ++structureVersion_; }
+    void OnComponentAdded(const Component& c);
 
     // Changes whenever an object or a component comes or goes, or an object's activeInHierarchy
     // changes: while it stays the same, FindObjectsOfType finds the same list (see ObjectsOfType).
     std::uint64_t StructureVersion() const { return structureVersion_; }
+    // The same for the objects of one class only: FindObjectsOfType<T> finds the same list while
+    // TypeVersion(T::StaticType()) stays the same, whatever happens to objects of other classes.
+    std::uint64_t TypeVersion(const ComponentType& type) const {
+        return std::max(type.LastChange(), resetVersion_);
+    }
 
 private:
     Engine() = default;
@@ -146,12 +154,16 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::uint64_t structureVersion_ = 1;
+    std::uint64_t resetVersion_ = 1;  // every class's lists are stale after a Reset
+    // A new structure version, recorded on the classes of the components of `objects`.
+    template <class Range>
+    void MarkChanged(const Range& objects);
     // Per frame callback, the components whose class overrides it, sorted by (execution order,
     // creation). Destruction only blanks entries (a pass may be walking the list); the next
     // Start pass compacts them.
     std::array<std::vector<Component*>, kFrameCallbackCount> callees_;
     bool calleesHaveHoles_ = false;
-    std::vector<Component*> pending_;     // added since the last Start pass
+    std::vector<Component*> pending_;  // added since the last Start pass
     std::vector<Ref<Component>> startQueue_;
     std::vector<System> systems_;
     SystemId nextSystem_ = 1;
@@ -171,16 +183,16 @@ private:
     double fixedAccumulator_ = 0;
 };
 
-// FindObjectsOfType<T>() for code that asks every frame: the scan runs again only when the
-// engine's structure has changed since the last call.
+// FindObjectsOfType<T>() for code that asks every frame: the scan runs again only when objects
+// of class T (or derived from it) have come, gone or changed activation since the last call.
 template <class T>
 class ObjectsOfType {
 public:
     const std::vector<T*>& Get() {
         const Engine& e = Engine::Get();
-        if (version_ != e.StructureVersion()) {
+        if (std::uint64_t now = e.TypeVersion(T::StaticType()); version_ != now) {
             found_ = e.FindObjectsOfType<T>();
-            version_ = e.StructureVersion();
+            version_ = now;
         }
         return found_;
     }
@@ -194,10 +206,15 @@ private:
 inline GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr) {
     return Engine::Get().Instantiate(original, parent);
 }
-inline GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr) {
+inline GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                               Transform* parent = nullptr) {
     return Engine::Get().Instantiate(original, position, rotation, parent);
 }
-inline void Destroy(GameObject* o, float delay = 0) { Engine::Get().Destroy(o, delay); }
-inline void Destroy(Component* c, float delay = 0) { Engine::Get().Destroy(c, delay); }
+inline void Destroy(GameObject* o, float delay = 0) {
+    Engine::Get().Destroy(o, delay);
+}
+inline void Destroy(Component* c, float delay = 0) {
+    Engine::Get().Destroy(c, delay);
+}
 
 }  // namespace engine

@@ -207,10 +207,38 @@ void JsonFieldReader::Visit(std::string_view name, std::int64_t& v, FieldKind k)
     }
 }
 
+// Beyond this a number does not round to a finite float (the largest float plus half its last
+// step): such a field would load as infinity, so the file is refused instead.
+constexpr double kFloatRangeEnd = 3.4028235677973366e38;
+
+static bool FitsFloat(const json& number) {
+    return std::fabs(number.get<double>()) < kFloatRangeEnd;
+}
+
+// The first number of an array of numbers that does not fit a float, or nullptr.
+static const json* FloatOutOfRange(const json& j) {
+    if (j.is_number()) return FitsFloat(j) ? nullptr : &j;
+    if (j.is_array())
+        for (const json& e : j)
+            if (e.is_number() && !FitsFloat(e)) return &e;
+    return nullptr;
+}
+
+bool JsonFieldReader::FloatsFit(const std::string& path, const json& value) {
+    const json* bad = FloatOutOfRange(value);
+    return bad == nullptr ||
+           Fail(path,
+                "a number within a 32-bit float's range (up to 3.4028235e38 either way), not " + bad->dump());
+}
+
 void JsonFieldReader::Visit(std::string_view name, float& v, FieldKind k) {
-    double d = v;
-    Visit(name, d, k);
-    v = static_cast<float>(d);
+    std::string p;
+    if (const json* j = Find(name, k, p)) {
+        if (!j->is_number())
+            Fail(p, "a number", j);
+        else if (FloatsFit(p, *j))
+            v = static_cast<float>(j->get<double>());
+    }
 }
 
 void JsonFieldReader::Visit(std::string_view name, double& v, FieldKind k) {
@@ -241,6 +269,7 @@ static bool Numbers(const json& j, std::size_t n, float* out) {
 void JsonFieldReader::Visit(std::string_view name, Vec2& v, FieldKind k) {
     std::string p;
     if (const json* j = Find(name, k, p)) {
+        if (!FloatsFit(p, *j)) return;
         float f[2];
         if (Numbers(*j, 2, f)) v = {f[0], f[1]};
         else Fail(p, "[x, y]", j);
@@ -250,6 +279,7 @@ void JsonFieldReader::Visit(std::string_view name, Vec2& v, FieldKind k) {
 void JsonFieldReader::Visit(std::string_view name, Vec3& v, FieldKind k) {
     std::string p;
     if (const json* j = Find(name, k, p)) {
+        if (!FloatsFit(p, *j)) return;
         float f[3];
         if (Numbers(*j, 3, f)) v = {f[0], f[1], f[2]};
         else Fail(p, "[x, y, z]", j);
@@ -259,6 +289,7 @@ void JsonFieldReader::Visit(std::string_view name, Vec3& v, FieldKind k) {
 void JsonFieldReader::Visit(std::string_view name, Quat& v, FieldKind k) {
     std::string p;
     if (const json* j = Find(name, k, p)) {
+        if (!FloatsFit(p, *j)) return;
         float f[4];
         if (Numbers(*j, 3, f)) v = Quat::Euler(f[0], f[1], f[2]);  // Euler angles in degrees
         else if (Numbers(*j, 4, f)) v = Quat(f[0], f[1], f[2], f[3]).Normalized();
@@ -269,6 +300,7 @@ void JsonFieldReader::Visit(std::string_view name, Quat& v, FieldKind k) {
 void JsonFieldReader::Visit(std::string_view name, Color& v, FieldKind k) {
     std::string p;
     if (const json* j = Find(name, k, p)) {
+        if (!FloatsFit(p, *j)) return;
         float f[4];
         if (j->is_string() && Color::FromHex(j->get<std::string>(), v)) return;
         if (Numbers(*j, 4, f)) v = {f[0], f[1], f[2], f[3]};

@@ -98,6 +98,8 @@ private:
     // empty, as for list elements); nullptr when absent or skipped.
     const nlohmann::json* Find(std::string_view name, FieldKind k, std::string& path);
     bool Fail(const std::string& path, const std::string& expected, const nlohmann::json* got = nullptr);
+    // False (and failed) when a number of `value`, or of the array it is, is beyond a float.
+    bool FloatsFit(const std::string& path, const nlohmann::json& value);
     void CheckUnclaimed(const Frame& f);
     std::vector<Frame> stack_;
     RefCodec& codec_;

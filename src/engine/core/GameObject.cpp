@@ -40,7 +40,7 @@ Component* GameObject::AddComponent(const ComponentType& type) {
     c->gameObject_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
-    Engine::Get().OnComponentAdded();
+    Engine::Get().OnComponentAdded(*raw);
     if (adopted_) Engine::Get().RegisterComponent(*raw);
     return raw;
 }
@@ -64,7 +64,8 @@ void GameObject::CollectInChildren(const ComponentType& type, bool includeInacti
     if (!includeInactive && !activeInHierarchy_ && adopted_) return;
     for (auto& c : components_)
         if (c->Type().IsA(type) && !c->IsDestroyRequested()) out(c.get());
-    for (Transform* child : transform_->children()) child->gameObject().CollectInChildren(type, includeInactive, out);
+    for (Transform* child : transform_->children())
+        child->gameObject().CollectInChildren(type, includeInactive, out);
 }
 
 Component* GameObject::GetComponentInParent(const ComponentType& type) const {

@@ -14,13 +14,37 @@ struct LogState {
     std::vector<std::pair<Log::ListenerId, Log::Listener>> listeners;
     Log::ListenerId nextId = 1;
     bool stderrEnabled = true;
+    LogType stderrMinimum = LogType::Info;
     std::FILE* file = nullptr;
+    double gameTime = 0;  // [seconds], as of the frame being run
+    std::uint64_t frame = 0;
     std::array<std::atomic<std::uint64_t>, 4> counts{};
 };
 
 LogState& State() {
     static LogState state;
     return state;
+}
+
+// Every line of a many-line text carries the stamp too, so that a line a search finds still
+// says when it was written; the lines after the first are indented.
+void WriteStamped(std::FILE* out, const char* stamp, const char* name, std::string_view text,
+                  std::string_view stackTrace) {
+    bool first = true;
+    for (std::string_view part : {text, stackTrace}) {
+        if (part.empty() && !first) continue;
+        while (true) {
+            std::size_t end = part.find('\n');
+            std::string_view line = part.substr(0, end);
+            if (first)
+                std::fprintf(out, "%s[%s] %.*s\n", stamp, name, static_cast<int>(line.size()), line.data());
+            else
+                std::fprintf(out, "%s  %.*s\n", stamp, static_cast<int>(line.size()), line.data());
+            first = false;
+            if (end == std::string_view::npos) break;
+            part.remove_prefix(end + 1);
+        }
+    }
 }
 
 // Listeners may log themselves (a listener that forwards to another sink); a per-thread
@@ -55,13 +79,18 @@ void Log::Write(LogType type, std::string_view text, std::string_view stackTrace
     {
         std::lock_guard lock(s.mutex);
         const char* name = LogTypeName(type);
-        for (std::FILE* out : {s.stderrEnabled ? stderr : nullptr, s.file}) {
-            if (out == nullptr) continue;
-            std::fprintf(out, "[%s] %.*s\n", name, static_cast<int>(text.size()), text.data());
+        if (s.stderrEnabled && type >= s.stderrMinimum) {
+            std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(text.size()), text.data());
             if (!stackTrace.empty())
-                std::fprintf(out, "%.*s\n", static_cast<int>(stackTrace.size()), stackTrace.data());
+                std::fprintf(stderr, "%.*s\n", static_cast<int>(stackTrace.size()), stackTrace.data());
         }
-        if (s.file != nullptr) std::fflush(s.file);
+        if (s.file != nullptr) {
+            char stamp[64];
+            std::snprintf(stamp, sizeof stamp, "[%.3f s, frame %llu] ", s.gameTime,
+                          static_cast<unsigned long long>(s.frame));
+            WriteStamped(s.file, stamp, name, text, stackTrace);
+            std::fflush(s.file);
+        }
         if (inListener) return;
         listeners = s.listeners;  // call outside the lock: listeners may subscribe or log
     }
@@ -88,6 +117,19 @@ void Log::SetStderrEnabled(bool enabled) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.stderrEnabled = enabled;
+}
+
+void Log::SetStderrMinimum(LogType minimum) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrMinimum = minimum;
+}
+
+void Log::SetGameClock(double gameTime, std::uint64_t frame) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.gameTime = gameTime;
+    s.frame = frame;
 }
 
 bool Log::SetFile(const std::string& path) {

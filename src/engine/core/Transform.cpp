@@ -17,6 +17,7 @@ void Transform::Fields(FieldVisitor& v) {
 
 void Transform::Moved() {
     known_ = 0;
+    ++moves_;
     for (Transform* c : children_) c->Moved();
 }
 
@@ -30,7 +31,8 @@ Vec3 Transform::position() const {
 
 Quat Transform::rotation() const {
     if ((known_ & kRotation) == 0) {
-        worldRotation_ = parent_ != nullptr ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+        worldRotation_ =
+            parent_ != nullptr ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
         known_ |= kRotation;
     }
     return worldRotation_;

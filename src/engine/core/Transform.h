@@ -65,6 +65,10 @@ public:
     bool IsChildOf(const Transform& other) const;
     Transform& root();
 
+    // Grows whenever this transform or one above it moves: a reader that keeps a copy of the
+    // world placement compares it with the count it read the copy at.
+    std::uint32_t moves() const { return moves_; }
+
 private:
     friend class Engine;
     // The placement changed: the world values of this transform and everything below it are
@@ -78,6 +82,7 @@ private:
     std::vector<Transform*> children_;
     enum Known : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
     mutable std::uint8_t known_ = 0;
+    std::uint32_t moves_ = 0;
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_;

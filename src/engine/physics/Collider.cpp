@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
@@ -10,10 +12,16 @@
 namespace engine {
 namespace {
 
+// A tracked object and its transform's move count when its pose was last given to the world.
+struct Tracked {
+    Ref<GameObject> object;
+    std::uint32_t syncedMoves = 0;
+};
+
 struct PhysicsState {
     std::unique_ptr<PhysicsWorld> world = std::make_unique<PhysicsWorld>();
     Engine::SystemId system = 0;
-    std::unordered_map<PhysicsObjectId, Ref<GameObject>> objects;
+    std::unordered_map<PhysicsObjectId, Tracked> objects;
     std::unordered_map<ColliderId, Ref<Collider>> colliders;
     std::unordered_map<PhysicsObjectId, Ref<Rigidbody>> bodies;
 };
@@ -35,19 +43,53 @@ PhysicsPose PoseOf(const GameObject& o) {
     return {t.position(), t.rotation(), t.lossyScale()};
 }
 
+void Call(Component& c, TriggerPhase phase, Collider& other) {
+    switch (phase) {
+        case TriggerPhase::Enter:
+            c.OnTriggerEnter(other);
+            break;
+        case TriggerPhase::Stay:
+            c.OnTriggerStay(other);
+            break;
+        case TriggerPhase::Exit:
+            c.OnTriggerExit(other);
+            break;
+    }
+}
+
+TriggerCallback CallbackOf(TriggerPhase phase) {
+    switch (phase) {
+        case TriggerPhase::Enter:
+            return TriggerCallback::Enter;
+        case TriggerPhase::Stay:
+            return TriggerCallback::Stay;
+        case TriggerPhase::Exit:
+            break;
+    }
+    return TriggerCallback::Exit;
+}
+
 void Deliver(GameObject& o, TriggerPhase phase, Collider& other) {
     if (phase != TriggerPhase::Exit && !o.activeInHierarchy()) return;
-    std::vector<Ref<Component>> targets;
-    for (auto& c : o.components()) targets.emplace_back(c.get());
-    for (auto& r : targets) {
-        Component* c = r.get();
-        if (c == nullptr) continue;
-        switch (phase) {
-            case TriggerPhase::Enter: c->OnTriggerEnter(other); break;
-            case TriggerPhase::Stay: c->OnTriggerStay(other); break;
-            case TriggerPhase::Exit: c->OnTriggerExit(other); break;
-        }
+    // Only classes that handle the event, picked before any is called (a callback may add or
+    // destroy components); most objects have one or two, so they fit without allocating.
+    constexpr std::size_t kKept = 8;
+    std::array<Ref<Component>, kKept> kept;
+    std::vector<Ref<Component>> more;
+    std::size_t count = 0;
+    const TriggerCallback which = CallbackOf(phase);
+    for (auto& c : o.components()) {
+        if (!c->Type().Overrides(which)) continue;
+        if (count < kKept)
+            kept[count] = c.get();
+        else
+            more.emplace_back(c.get());
+        ++count;
     }
+    for (std::size_t i = 0; i < std::min(count, kKept); ++i)
+        if (Component* c = kept[i].get()) Call(*c, phase, other);
+    for (auto& r : more)
+        if (Component* c = r.get()) Call(*c, phase, other);
 }
 
 }  // namespace
@@ -196,7 +238,9 @@ void Physics::Install() {
     s.system = Engine::Get().AddSystem(Phase::FixedStep, "physics", [] { Physics::Step(); });
 }
 
-PhysicsWorld& Physics::world() { return *Ready().world; }
+PhysicsWorld& Physics::world() {
+    return *Ready().world;
+}
 
 PhysicsObjectId Physics::IdOf(const GameObject& o) {
     return (PhysicsObjectId{o.handle().index} << 32) | o.handle().generation;
@@ -207,7 +251,7 @@ void Physics::Track(GameObject& o) {
     PhysicsObjectId id = IdOf(o);
     if (s.objects.contains(id)) return;
     s.world->AddObject(id, PoseOf(o));
-    s.objects[id] = &o;
+    s.objects[id] = {&o, o.transform().moves()};
 }
 
 void Physics::Untrack(GameObject& o) {
@@ -243,13 +287,17 @@ void Physics::Step() {
     PhysicsWorld& w = *s.world;
     w.SetGravity(Application::gravity);
     for (auto it = s.objects.begin(); it != s.objects.end();) {
-        GameObject* o = it->second.get();
+        GameObject* o = it->second.object.get();
         if (o == nullptr) {
             w.RemoveObject(it->first);
             it = s.objects.erase(it);
             continue;
         }
-        w.SetPose(it->first, PoseOf(*o));
+        // Most colliders never move: only a transform moved since the last step has a new pose.
+        if (std::uint32_t moves = o->transform().moves(); moves != it->second.syncedMoves) {
+            w.SetPose(it->first, PoseOf(*o));
+            it->second.syncedMoves = moves;
+        }
         ++it;
     }
     for (auto& [id, ref] : s.colliders) {
@@ -267,7 +315,7 @@ void Physics::Step() {
     for (PhysicsObjectId id : w.movedObjects()) {
         auto it = s.objects.find(id);
         if (it == s.objects.end()) continue;
-        GameObject* o = it->second.get();
+        GameObject* o = it->second.object.get();
         auto pose = w.GetPose(id);
         if (o == nullptr || !pose) continue;
         o->transform().SetPosition(pose->position);
@@ -276,8 +324,8 @@ void Physics::Step() {
     DispatchPending();
 }
 
-bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, PhysicsHit& hit, std::uint32_t layerMask,
-                      QueryTriggers triggers) {
+bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, PhysicsHit& hit,
+                      std::uint32_t layerMask, QueryTriggers triggers) {
     auto r = world().Raycast(origin, direction, maxDistance, layerMask, triggers);
     if (!r) return false;
     Collider* c = Resolve(r->collider.collider);

@@ -80,11 +80,15 @@ int RunNotificationsCommand(const std::vector<std::string>& args, std::ostream& 
         return 0;
     }
     auto now = std::chrono::system_clock::now();
+    std::size_t listed = 0;
     for (const LocalNotification& n : contents.scheduled) {
         if (n.fireTime <= now) continue;
+        ++listed;
         out << n.id << '\t' << LocalTime(n.fireTime) << '\t' << Escape(n.channelId) << '\t' << Escape(n.title)
             << '\t' << Escape(n.text) << '\n';
     }
+    // Said beside the listing, which stays one line per notification for scripts.
+    if (listed == 0) err << "notifications: nothing is scheduled in " << file << '\n';
     return 0;
 }
 

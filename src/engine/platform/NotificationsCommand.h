@@ -6,8 +6,8 @@
 //   [--file FILE] cancel-all   cancels every pending notification
 //
 // Without --file the default schedule (<user data folder>/notifications.json) is used; a
-// missing file lists nothing. Tabs, newlines and backslashes inside texts are written as
-// \t, \n and \\. Exit codes: 0 done, 1 unreadable file, 2 bad usage.
+// missing file lists nothing. An empty listing says so on `err`. Tabs, newlines and backslashes inside texts
+// are written as \t, \n and \\. Exit codes: 0 done, 1 unreadable file, 2 bad usage.
 #include <iosfwd>
 #include <string>
 #include <vector>

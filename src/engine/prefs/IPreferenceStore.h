@@ -3,7 +3,8 @@
 //
 // Contract for every store:
 // - A key holds one type. A getter of another type answers its default (a float key read with
-//   GetInt gives the default); a setter of another type replaces the key's value and type.
+//   GetInt gives the default) and logs one warning per key and type asked for, leaving the
+//   stored value alone; a setter of another type replaces the key's value and type.
 // - Reads see every write made so far, including those of the current frame.
 // - EndFrame() is called by the engine once at the end of every frame and makes the frame's
 //   writes persistent as one unit. Save() does that at once and durably (it survives power
@@ -12,8 +13,10 @@
 // - Stores are used from the main thread only.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/prefs/PreferenceValue.h"
@@ -52,6 +55,13 @@ public:
     void SetString(std::string_view key, std::string_view value) {
         Set(key, PreferenceValue{std::string(value)});
     }
+
+private:
+    template <class T>
+    T Get(std::string_view key, T defaultValue) const;
+
+    // The keys (with the type asked for) whose other-typed value was already reported.
+    mutable std::set<std::pair<std::string, PreferenceType>> wrongTypeReported_;
 };
 
 }  // namespace engine

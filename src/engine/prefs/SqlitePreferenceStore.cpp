@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
+#include <set>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -135,6 +140,12 @@ OpenOutcome OpenVerified(const std::string& path, const SqlitePreferenceOptions&
     if ((rc = CheckSchema(db, state, reason)) != SQLITE_OK) return fail(rc, ErrorText(db, rc));
     if (state == SchemaState::Foreign) return fail(SQLITE_NOTADB, reason);
 
+    // A new file gets small pages: every commit appends each page it touched to the log in
+    // full, and a frame's commit touches one or two rows of a few dozen bytes. Only an empty
+    // file, before it is in write-ahead mode, takes a page size; older stores keep theirs.
+    if (state == SchemaState::Fresh &&
+        (rc = sqlite3_exec(db, "PRAGMA page_size = 512", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(rc, ErrorText(db, rc));
     if ((rc = QueryText(db, "PRAGMA journal_mode = WAL", result)) != SQLITE_OK)
         return fail(rc, ErrorText(db, rc));
     if (result != "wal")
@@ -143,11 +154,11 @@ OpenOutcome OpenVerified(const std::string& path, const SqlitePreferenceOptions&
         return fail(rc, ErrorText(db, rc));
 
     if (state == SchemaState::Version1) {
-        const std::string migrate = "BEGIN IMMEDIATE; ALTER TABLE prefs RENAME TO prefs_v1; " +
-                                    std::string(kCreateTable) +
-                                    "; INSERT INTO prefs(key, type, value) SELECT key, type, value FROM prefs_v1;"
-                                    " DROP TABLE prefs_v1; PRAGMA user_version = " +
-                                    std::to_string(kSchemaVersion) + "; COMMIT;";
+        const std::string migrate =
+            "BEGIN IMMEDIATE; ALTER TABLE prefs RENAME TO prefs_v1; " + std::string(kCreateTable) +
+            "; INSERT INTO prefs(key, type, value) SELECT key, type, value FROM prefs_v1;"
+            " DROP TABLE prefs_v1; PRAGMA user_version = " +
+            std::to_string(kSchemaVersion) + "; COMMIT;";
         if ((rc = sqlite3_exec(db, migrate.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
             std::string why = ErrorText(db, rc);
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -251,10 +262,243 @@ PreferenceValue ReadValue(sqlite3_stmt* statement, int typeColumn, int valueColu
     return ColumnText(statement, valueColumn);
 }
 
+// Floats by their bits: NaN is the same as itself, -0 differs from 0.
+bool SameValue(const PreferenceValue& a, const PreferenceValue& b) {
+    const auto* fa = std::get_if<float>(&a);
+    const auto* fb = std::get_if<float>(&b);
+    if (fa != nullptr && fb != nullptr)
+        return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(*fb);
+    return a == b;
+}
+
 bool StepDone(sqlite3_stmt* statement) {
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     return rc == SQLITE_DONE;
+}
+
+// What SQLite should read of a damaged file: the file itself, or, when its end is cut in the
+// middle of a page, a copy of its whole pages (with its log) beside it, removed afterwards.
+// SQLite reads a cut page as zeros past the cut, and the rows there would come out with
+// values silently zeroed; a page that is missing altogether is reported as damage instead.
+class WholePages {
+public:
+    explicit WholePages(const std::string& path) : path_(path) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(path, ec);
+        const std::uintmax_t pageSize = PageSize(path);
+        if (ec || pageSize == 0 || size % pageSize == 0) return;
+        const std::string copy = path + "-salvage";
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(static_cast<std::size_t>(size - size % pageSize), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (fs::exists(path + "-wal", ec)) fs::copy_file(path + "-wal", copy + "-wal", ec);
+        if (!in || !out || ec) {
+            Remove(copy);  // no room for a copy: the file as it is still holds most rows
+            return;
+        }
+        copy_ = copy;
+    }
+    ~WholePages() {
+        if (!copy_.empty()) Remove(copy_);
+    }
+    WholePages(const WholePages&) = delete;
+    WholePages& operator=(const WholePages&) = delete;
+
+    const std::string& Path() const { return copy_.empty() ? path_ : copy_; }
+
+private:
+    // The page size the header gives, 0 when it is not one SQLite can have written.
+    static std::uintmax_t PageSize(const std::string& path) {
+        unsigned char header[18] = {};
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+        const std::uintmax_t field = (std::uintmax_t{header[16]} << 8) | header[17];
+        const std::uintmax_t size = field == 1 ? 65536 : field;
+        return size >= 512 && (size & (size - 1)) == 0 ? size : 0;
+    }
+    static void Remove(const std::string& copy) {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy + suffix, ec);
+    }
+
+    std::string path_;
+    std::string copy_;
+};
+
+// Reads what is left of a damaged store of ours, without changing the file. Two routes lead
+// to the rows, and damage rarely cuts both: a scan of the table in rowid order, which a bad
+// page ends where it lies and which then goes on from the nearest rowid past it that can be
+// reached again; and the key index, whose rowids are then looked up one by one, which finds
+// rows the scan stepped over.
+class DamagedStore {
+public:
+    explicit DamagedStore(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK)
+            return;
+        // A truncated file claims more pages than it has, which SQLite refuses outright; with
+        // this it reads the pages that are there. Nothing is written on this connection.
+        sqlite3_exec(db_, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+        // Stricter checks of each page as it is read: garbage is more often told from a row.
+        sqlite3_exec(db_, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+        std::string applicationId, tableSql;
+        if (QueryText(db_, "PRAGMA application_id", applicationId) != SQLITE_OK ||
+            applicationId != std::to_string(kApplicationId) ||
+            QueryText(db_, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
+                      tableSql) != SQLITE_OK)
+            return;
+        // Only the layouts this program wrote: another one may mean something else by its rows.
+        withRowid_ = tableSql == kCreateTable;
+        if (!withRowid_ && tableSql != kCreateTableV1) return;
+        const char* scan = withRowid_
+                               ? "SELECT rowid, key, type, value FROM prefs WHERE rowid >= ?1 ORDER BY rowid"
+                               : "SELECT NULL, key, type, value FROM prefs";
+        if (sqlite3_prepare_v2(db_, scan, -1, &scan_, nullptr) != SQLITE_OK) return;
+        if (withRowid_) {
+            sqlite3_prepare_v2(db_,
+                               "SELECT rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key", -1,
+                               &index_, nullptr);
+            sqlite3_prepare_v2(db_, "SELECT rowid, key, type, value FROM prefs WHERE rowid = ?1", -1,
+                               &lookup_, nullptr);
+        }
+    }
+    ~DamagedStore() {
+        for (sqlite3_stmt* statement : {scan_, index_, lookup_}) sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+    DamagedStore(const DamagedStore&) = delete;
+    DamagedStore& operator=(const DamagedStore&) = delete;
+
+    bool Ours() const { return scan_ != nullptr; }
+
+    // Calls copy(row) once for every row that can be read, columns 1 to 3 being key, type and
+    // value.
+    template <class Copy>
+    void ForEachReadableRow(const Copy& copy) {
+        if (scan_ == nullptr) return;
+        std::set<sqlite3_int64> seen;
+        std::optional<sqlite3_int64> from = std::numeric_limits<sqlite3_int64>::min();
+        while (from) {
+            sqlite3_bind_int64(scan_, 1, *from);
+            int rc = SQLITE_ROW;
+            bool read = false;
+            while ((rc = sqlite3_step(scan_)) == SQLITE_ROW) {
+                const sqlite3_int64 rowid = sqlite3_column_int64(scan_, 0);
+                if (withRowid_) seen.insert(rowid);
+                copy(scan_);
+                read = true;
+                if (rowid == kTop) {
+                    rc = SQLITE_DONE;
+                    break;
+                }
+                from = rowid + 1;
+            }
+            sqlite3_reset(scan_);
+            if (rc == SQLITE_DONE || !withRowid_) break;
+            // Stepping on from the last row failed; a fresh seek to the next rowid may not.
+            if (!read || !Reachable(*from)) from = NextReachableRowid(*from);
+        }
+        for (sqlite3_int64 rowid : IndexedRowids()) {
+            if (lookup_ == nullptr || !seen.insert(rowid).second) continue;
+            sqlite3_bind_int64(lookup_, 1, rowid);
+            if (sqlite3_step(lookup_) == SQLITE_ROW) copy(lookup_);
+            sqlite3_reset(lookup_);
+        }
+    }
+
+private:
+    // The rowids the key index holds, up to its first damaged page.
+    std::vector<sqlite3_int64> IndexedRowids() {
+        std::vector<sqlite3_int64> rowids;
+        if (index_ == nullptr) return rowids;
+        while (sqlite3_step(index_) == SQLITE_ROW) rowids.push_back(sqlite3_column_int64(index_, 0));
+        sqlite3_reset(index_);
+        return rowids;
+    }
+
+    // Whether a scan from `rowid` gets past its first step.
+    bool Reachable(sqlite3_int64 rowid) {
+        sqlite3_bind_int64(scan_, 1, rowid);
+        const int rc = sqlite3_step(scan_);
+        sqlite3_reset(scan_);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+
+    // The lowest rowid above `failed` where a scan can start, found with growing steps and then
+    // halving back; none when everything above is out of reach. The steps start small again at
+    // 0, where this program's rowids begin, so the jump out of the negative range cannot carry
+    // the search past every row.
+    std::optional<sqlite3_int64> NextReachableRowid(sqlite3_int64 failed) {
+        sqlite3_int64 low = failed;  // known to fail
+        sqlite3_int64 step = 1;
+        sqlite3_int64 high = 0;
+        while (true) {
+            if (low > kTop - step) return Reachable(kTop) ? std::optional(kTop) : std::nullopt;
+            high = low < 0 && low + step > 0 ? 0 : low + step;
+            if (Reachable(high)) break;
+            step = high == 0 ? 1 : step > kTop / 2 ? kTop : step * 2;
+            low = high;
+        }
+        while (high - low > 1) {
+            const sqlite3_int64 middle = low + (high - low) / 2;
+            if (Reachable(middle))
+                high = middle;
+            else
+                low = middle;
+        }
+        return high;
+    }
+
+    static constexpr sqlite3_int64 kTop = std::numeric_limits<sqlite3_int64>::max();
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* scan_ = nullptr;
+    sqlite3_stmt* index_ = nullptr;  // none for the first schema (its table is the index)
+    sqlite3_stmt* lookup_ = nullptr;
+    bool withRowid_ = false;
+};
+
+struct SalvageResult {
+    bool ours = false;  // the file was a store of this program's, so its rows were looked at
+    int saved = 0;
+    std::string failure;  // why the rows read could not be written, if they could not
+};
+
+// Copies every readable row of the damaged store at `damagedPath` into the fresh store `fresh`,
+// in one transaction. Rows whose type and value do not agree, as damage can leave them, fail
+// the table's check and are skipped; so is a key met twice (the first one stays).
+SalvageResult SalvageRows(const std::string& damagedPath, sqlite3* fresh) {
+    SalvageResult result;
+    WholePages pages(damagedPath);
+    DamagedStore damaged(pages.Path());
+    result.ours = damaged.Ours();
+    if (!result.ours) return result;
+    sqlite3_stmt* insert = nullptr;
+    int rc = sqlite3_prepare_v2(fresh, "INSERT OR IGNORE INTO prefs(key, type, value) VALUES (?1, ?2, ?3)",
+                                -1, &insert, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(fresh, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        result.failure = ErrorText(fresh, rc);
+        sqlite3_finalize(insert);
+        return result;
+    }
+    damaged.ForEachReadableRow([&](sqlite3_stmt* row) {
+        if (sqlite3_column_type(row, 1) != SQLITE_TEXT) return;
+        for (int column = 1; column <= 3; ++column)
+            sqlite3_bind_value(insert, column, sqlite3_column_value(row, column));
+        if (StepDone(insert) && sqlite3_changes(fresh) == 1) ++result.saved;
+    });
+    sqlite3_finalize(insert);
+    if ((rc = sqlite3_exec(fresh, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        result.failure = ErrorText(fresh, rc);
+        sqlite3_exec(fresh, "ROLLBACK", nullptr, nullptr, nullptr);
+        result.saved = 0;
+    }
+    return result;
 }
 
 }  // namespace
@@ -309,9 +553,19 @@ bool SqlitePreferenceStore::Open(const std::string& path, SqlitePreferenceOption
                        reason + "); values are kept in memory only");
             return false;
         }
-        Log::Error("Preferences: '" + path + "' is unreadable (" + damage + "); moved it to '" + moved +
-                   "' and started a fresh store");
+        std::string report = "Preferences: '" + path + "' is unreadable (" + damage + "); moved it to '" +
+                             moved + "' and started a fresh store";
         outcome = OpenVerified(path, options, db_, reason);
+        if (outcome == OpenOutcome::Ok) {
+            // Most of a damaged file can usually still be read: a bad page need not cost the
+            // whole career.
+            SalvageResult salvage = SalvageRows(moved, db_);
+            if (!salvage.failure.empty())
+                report += "; the values still readable in it could not be copied: " + salvage.failure;
+            else if (salvage.ours)
+                report += " with the " + std::to_string(salvage.saved) + " value(s) still readable in it";
+        }
+        Log::Error(report);
     }
     if (outcome != OpenOutcome::Ok) {
         Log::Error("Preferences: cannot open '" + path + "': " + reason + "; values are kept in memory only");
@@ -351,6 +605,10 @@ bool SqlitePreferenceStore::PrepareStatements() {
             return false;
         entry.statement.reset(statement);
     }
+    std::string pageSize;
+    QueryText(db_, "PRAGMA page_size", pageSize);
+    pageSize_ = std::atoi(pageSize.c_str());
+    sqlite3_wal_hook(db_, &SqlitePreferenceStore::OnLogCommitted, this);
     return true;
 }
 
@@ -369,6 +627,9 @@ void SqlitePreferenceStore::Close() {
     pending_ = {};
     dbBehind_ = false;
     failing_ = false;
+    commits_ = 0;
+    logFrames_ = 0;
+    framesInLog_ = 0;
 }
 
 bool SqlitePreferenceStore::InTransaction() const {
@@ -435,6 +696,7 @@ bool SqlitePreferenceStore::Commit() {
     }
     pending_ = {};
     dbBehind_ = false;
+    ++commits_;
     if (failing_) {
         failing_ = false;
         Log::Info("Preferences: changes are written to '" + path_ + "' again");
@@ -455,6 +717,9 @@ std::optional<PreferenceValue> SqlitePreferenceStore::Find(std::string_view key)
 }
 
 void SqlitePreferenceStore::Set(std::string_view key, PreferenceValue value) {
+    // Most writes store what is already there (a timer saved every tick, a customer standing
+    // still), and any write makes the frame's commit append whole pages to the log.
+    if (auto current = Find(key); current && SameValue(*current, value)) return;
     auto it = pending_.changes.find(key);
     if (it != pending_.changes.end()) {
         it->second = std::move(value);
@@ -499,6 +764,21 @@ bool SqlitePreferenceStore::Save() {
         return false;
     }
     return true;
+}
+
+SqlitePreferenceStore::WriteStats SqlitePreferenceStore::Written() const {
+    return {commits_, logFrames_ * (static_cast<std::uint64_t>(pageSize_) + 24)};  // a frame: header and page
+}
+
+int SqlitePreferenceStore::OnLogCommitted(void* self, sqlite3* db, const char* name, int frames) {
+    auto& store = *static_cast<SqlitePreferenceStore*>(self);
+    // The log starts over from its beginning after a checkpoint has copied all of it.
+    store.logFrames_ +=
+        static_cast<std::uint64_t>(frames >= store.framesInLog_ ? frames - store.framesInLog_ : frames);
+    store.framesInLog_ = frames;
+    // The hook replaces SQLite's own automatic checkpoint; this is what that one does.
+    if (frames >= kAutoCheckpointFrames) sqlite3_wal_checkpoint(db, name);
+    return SQLITE_OK;
 }
 
 std::vector<PreferenceEntry> SqlitePreferenceStore::Entries() const {

@@ -10,6 +10,7 @@
 // The frame's writes are also kept in memory until their commit succeeds. When another
 // process holds the database lock, or the disk is full, the store keeps serving reads from
 // them and writes them again at the next EndFrame/Save instead of losing them.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,7 +44,9 @@ public:
 
     // Opens or creates the database, creating its folders. A file that is not a preference
     // database (not SQLite, damaged, another schema) is logged, moved aside to
-    // "<path>.corrupt-<UTC timestamp>" with its -wal/-shm, and a fresh store is started.
+    // "<path>.corrupt-<UTC timestamp>" with its -wal/-shm, and a fresh store is started. When
+    // the file is a damaged store of ours, every row that can still be read from it is copied
+    // into the fresh store first (the log line says how many).
     // False when no database could be opened at all (logged); the store then still works,
     // but its values live in memory only.
     bool Open(const std::string& path, SqlitePreferenceOptions options = {});
@@ -59,6 +62,14 @@ public:
     bool Save() override;
     bool EndFrame() override;
     std::vector<PreferenceEntry> Entries() const override;
+
+    // What the store has written since it was opened: commits that stored something, and the
+    // bytes those put into the write-ahead log.
+    struct WriteStats {
+        std::uint64_t commits = 0;
+        std::uint64_t logBytes = 0;
+    };
+    WriteStats Written() const;
 
 private:
     struct StatementDeleter {
@@ -91,6 +102,13 @@ private:
     // A failure was logged and no commit has succeeded since; keeps the log to one line per
     // outage instead of one per frame.
     mutable bool failing_ = false;
+    // For Written(): frames appended to the log, and how many it holds now.
+    static constexpr int kAutoCheckpointFrames = 1000;  // SQLite's default
+    static int OnLogCommitted(void* self, sqlite3* db, const char* name, int frames);
+    std::uint64_t commits_ = 0;
+    std::uint64_t logFrames_ = 0;
+    int framesInLog_ = 0;
+    int pageSize_ = 4096;
 };
 
 }  // namespace engine

@@ -16,25 +16,19 @@ fs::path& RootPath() {
 }
 }  // namespace
 
-void Content::SetRoot(fs::path root) {
-    RootPath() = std::move(root);
-}
-const fs::path& Content::Root() {
-    return RootPath();
-}
+void Content::SetRoot(fs::path root) { RootPath() = std::move(root); }
+const fs::path& Content::Root() { return RootPath(); }
 
 std::optional<fs::path> Content::Locate(const fs::path& executable) {
-    if (const char* env = std::getenv("MANSION_CONTENT"); env != nullptr && fs::is_directory(env))
-        return fs::path(env);
+    if (const char* env = std::getenv("MANSION_CONTENT"); env != nullptr && fs::is_directory(env)) return fs::path(env);
+    // Relative to the program only, so a moved or installed copy finds its own: the build tree
+    // links content/ beside each program, an install keeps it under share/games/mansion.
     std::error_code ec;
     fs::path dir = fs::weakly_canonical(executable, ec).parent_path();
     for (const fs::path& candidate :
-         {dir / "content", dir / ".." / "share" / "mansion" / "content", dir / ".." / "share" / "mansion"}) {
+         {dir / "content", dir / ".." / "share" / "games" / "mansion" / "content"}) {
         if (fs::is_directory(candidate / "scenes")) return fs::weakly_canonical(candidate, ec);
     }
-#ifdef MANSION_SOURCE_CONTENT
-    if (fs::is_directory(MANSION_SOURCE_CONTENT)) return fs::path(MANSION_SOURCE_CONTENT);
-#endif
     return std::nullopt;
 }
 
@@ -53,8 +47,7 @@ std::optional<fs::path> Content::Resolve(std::string_view relative, std::string&
     std::error_code ec;
     fs::path canonicalRoot = fs::weakly_canonical(Root(), ec);
     fs::path canonical = fs::weakly_canonical(full, ec);
-    auto [rootEnd, _] =
-        std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonical.begin(), canonical.end());
+    auto [rootEnd, _] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonical.begin(), canonical.end());
     if (rootEnd != canonicalRoot.end()) {
         error = "'" + std::string(relative) + "' leads out of the content folder";
         return std::nullopt;

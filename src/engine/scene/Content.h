@@ -13,7 +13,8 @@ class Content {
 public:
     static void SetRoot(std::filesystem::path root);
     static const std::filesystem::path& Root();
-    // The content folder next to the executable, under ../share/mansion, or $MANSION_CONTENT.
+    // $MANSION_CONTENT, else the content folder next to the executable or under
+    // ../share/games/mansion/content.
     static std::optional<std::filesystem::path> Locate(const std::filesystem::path& executable);
 
     // content/<relative>, or nullopt (with `error`) when the name would leave the content folder.

@@ -1,8 +1,10 @@
 #include "services/game/RemoteData.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <map>
 
 #include "engine/core/Log.h"
 #include "sdk/tracking/FirebaseRemoteConfig.h"
@@ -24,17 +26,100 @@ std::string Raw(std::string_view key) {
     return sdk::FirebaseRemoteConfig::GetValueForKey(key);
 }
 
-bool Bool(std::string_view key, bool fallback) {
-    return RemoteData::ParseBool(Raw(key)).value_or(fallback);
+enum class Kind : std::uint8_t { Bool, Int, Text };
+
+// One remote setting: its key, its kind, its default as the configuration would write it, and
+// for numbers the range a sensible configuration stays in (both ends included).
+struct Setting {
+    std::string_view key;
+    Kind kind;
+    std::string_view fallback;
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+};
+
+constexpr std::int32_t kDay = 24 * 60 * 60;  // [seconds]
+constexpr std::int32_t kManyRequests = 1000;
+
+// Every setting of the game, in declaration order. A period the play screen polls every frame
+// needs at least a second, or its offer fires on every frame; a minimum time between two
+// requests may be 0 (no minimum); a frequency of 0 means always due. Nothing above a day or a
+// thousand requests is a setting anyone means.
+constexpr std::array kSettings{
+    Setting{"GOLD_BAR_ACTIVE", Kind::Bool, "false"},
+    Setting{"REVIEW_MODE_ANDROID", Kind::Text, ""},
+    Setting{"INTERSTITIALS_ACTIVE", Kind::Bool, "false"},
+    Setting{"SHOW_FIRST_INT_AT_PLACEMENT", Kind::Int, "1", 1, kManyRequests},
+    Setting{"RV_RESET_INT_QUE", Kind::Bool, "false"},
+    Setting{"INTERSTITIAL_AD_TIME_INTERVAL", Kind::Int, "60", 0, kDay},
+    Setting{"INTERSTITIAL_AD_FREQUENCY_INTERVAL", Kind::Int, "1", 0, kManyRequests},
+    Setting{"INTERSTITIAL_AD_INTERVAL_DEPENDENCY", Kind::Text, "AND"},
+    Setting{"BANNERS_ACTIVE", Kind::Bool, "false"},
+    Setting{"EMBEDDED_SQUARE_ACTIVE", Kind::Bool, "false"},
+    Setting{"FLYING_REWARDED_AD_TIME_INTERVAL", Kind::Int, "60", 1, kDay},
+    Setting{"OUT_OF_CASH_TIME_INTERVAL", Kind::Int, "60", 0, kDay},
+    Setting{"FREE_LEVEL_FREQUENCY", Kind::Int, "3", 0, kManyRequests},
+    Setting{"FREE_LEVEL_TIME_INTERVAL", Kind::Int, "60", 0, kDay},
+    Setting{"FREE_LEVEL_INTERVAL_DEPENDENCY", Kind::Text, "AND"},
+    Setting{"SPIN_ENABLED", Kind::Bool, "true"},
+    Setting{"FLYING_REWARDED_ACTIVE", Kind::Bool, "false"},
+    Setting{"OUT_OF_CASH_ACTIVE", Kind::Bool, "false"},
+    Setting{"VIP_COSTUMER_ACTIVE", Kind::Bool, "false"},
+};
+
+consteval const Setting& SettingOf(std::string_view key) {
+    for (const Setting& s : kSettings)
+        if (s.key == key) return s;
+    throw "not a remote setting of the game";  // a compile error where it is reached
 }
 
-std::int32_t Int(std::string_view key, std::int32_t fallback) {
-    return RemoteData::ParseInt(Raw(key)).value_or(fallback);
+// The last value refused per key: the settings are read every frame, the warning is said once.
+std::map<std::string_view, std::string>& RefusedValues() {
+    static std::map<std::string_view, std::string> refused;
+    return refused;
 }
 
-std::string Text(std::string_view key, std::string_view fallback) {
-    std::string value = Raw(key);
-    return value.empty() ? std::string(fallback) : value;
+void Refuse(const Setting& s, const std::string& value, const std::string& why) {
+    std::string& last = RefusedValues()[s.key];
+    if (last == value) return;
+    last = value;
+    engine::Log::Warning("RemoteData: " + std::string(s.key) + " = \"" + value + "\" " + why +
+                         "; the default " + std::string(s.fallback) + " is used");
+}
+
+// The one check of a fetched value: its text when it is usable, else the default's.
+std::string Checked(const Setting& s) {
+    std::string value = Raw(s.key);
+    if (value.empty()) return std::string(s.fallback);
+    switch (s.kind) {
+        case Kind::Bool:
+            if (RemoteData::ParseBool(value)) return value;
+            Refuse(s, value, "is not true or false");
+            return std::string(s.fallback);
+        case Kind::Int:
+            if (auto n = RemoteData::ParseInt(value)) {
+                if (*n >= s.min && *n <= s.max) return value;
+                Refuse(s, value, "is outside " + std::to_string(s.min) + " to " + std::to_string(s.max));
+            } else {
+                Refuse(s, value, "is not a whole number");
+            }
+            return std::string(s.fallback);
+        case Kind::Text:
+            return value;
+    }
+    return std::string(s.fallback);
+}
+
+bool Bool(const Setting& s) {
+    return RemoteData::ParseBool(Checked(s)).value_or(false);
+}
+
+std::int32_t Int(const Setting& s) {
+    return RemoteData::ParseInt(Checked(s)).value_or(0);
+}
+
+std::string Text(const Setting& s) {
+    return Checked(s);
 }
 
 std::string TwoDigits(std::int32_t level) {
@@ -72,64 +157,68 @@ std::optional<std::int32_t> RemoteData::ParseInt(std::string_view text) {
 }
 
 bool RemoteData::GOLD_BAR_ACTIVE() {
-    return Bool("GOLD_BAR_ACTIVE", false);
+    return Bool(SettingOf("GOLD_BAR_ACTIVE"));
 }
 
 bool RemoteData::REVIEW_MODE() {
-    std::string value = Raw("REVIEW_MODE_ANDROID");
+    std::string value = Text(SettingOf("REVIEW_MODE_ANDROID"));
     return !value.empty() && Trim(value) == APP_VERSION_ANDROID;
 }
 
 bool RemoteData::INTERSTITIALS_ACTIVE() {
-    return !REVIEW_MODE() && Bool("INTERSTITIALS_ACTIVE", false);
+    return !REVIEW_MODE() && Bool(SettingOf("INTERSTITIALS_ACTIVE"));
 }
 std::int32_t RemoteData::SHOW_FIRST_INT_AT_PLACEMENT() {
-    return Int("SHOW_FIRST_INT_AT_PLACEMENT", 1);
+    return Int(SettingOf("SHOW_FIRST_INT_AT_PLACEMENT"));
 }
 bool RemoteData::RV_RESET_INT_QUE() {
-    return Bool("RV_RESET_INT_QUE", false);
+    return Bool(SettingOf("RV_RESET_INT_QUE"));
 }
 std::int32_t RemoteData::INTERSTITIAL_AD_TIME_INTERVAL() {
-    return Int("INTERSTITIAL_AD_TIME_INTERVAL", 60);
+    return Int(SettingOf("INTERSTITIAL_AD_TIME_INTERVAL"));
 }
 std::int32_t RemoteData::INTERSTITIAL_AD_FREQUENCY_INTERVAL() {
-    return Int("INTERSTITIAL_AD_FREQUENCY_INTERVAL", 1);
+    return Int(SettingOf("INTERSTITIAL_AD_FREQUENCY_INTERVAL"));
 }
 std::string RemoteData::INTERSTITIAL_AD_INTERVAL_DEPENDENCY() {
-    return Text("INTERSTITIAL_AD_INTERVAL_DEPENDENCY", "AND");
+    return Text(SettingOf("INTERSTITIAL_AD_INTERVAL_DEPENDENCY"));
 }
 bool RemoteData::BANNERS_ACTIVE() {
-    return !REVIEW_MODE() && Bool("BANNERS_ACTIVE", false);
+    return !REVIEW_MODE() && Bool(SettingOf("BANNERS_ACTIVE"));
 }
 bool RemoteData::EMBEDDED_SQUARE_ACTIVE() {
-    return !REVIEW_MODE() && Bool("EMBEDDED_SQUARE_ACTIVE", false);
+    return !REVIEW_MODE() && Bool(SettingOf("EMBEDDED_SQUARE_ACTIVE"));
 }
 std::int32_t RemoteData::FLYING_REWARDED_AD_TIME_INTERVAL() {
-    return Int("FLYING_REWARDED_AD_TIME_INTERVAL", 60);
+    return Int(SettingOf("FLYING_REWARDED_AD_TIME_INTERVAL"));
 }
 std::int32_t RemoteData::OUT_OF_CASH_TIME_INTERVAL() {
-    return Int("OUT_OF_CASH_TIME_INTERVAL", 60);
+    return Int(SettingOf("OUT_OF_CASH_TIME_INTERVAL"));
 }
 std::int32_t RemoteData::FREE_LEVEL_FREQUENCY() {
-    return Int("FREE_LEVEL_FREQUENCY", 3);
+    return Int(SettingOf("FREE_LEVEL_FREQUENCY"));
 }
 std::int32_t RemoteData::FREE_LEVEL_TIME_INTERVAL() {
-    return Int("FREE_LEVEL_TIME_INTERVAL", 60);
+    return Int(SettingOf("FREE_LEVEL_TIME_INTERVAL"));
 }
 std::string RemoteData::FREE_LEVEL_INTERVAL_DEPENDENCY() {
-    return Text("FREE_LEVEL_INTERVAL_DEPENDENCY", "AND");
+    return Text(SettingOf("FREE_LEVEL_INTERVAL_DEPENDENCY"));
 }
 bool RemoteData::SPIN_ENABLED() {
-    return Bool("SPIN_ENABLED", true);
+    return Bool(SettingOf("SPIN_ENABLED"));
 }
 bool RemoteData::FLYING_REWARDED_ACTIVE() {
-    return Bool("FLYING_REWARDED_ACTIVE", false);
+    return Bool(SettingOf("FLYING_REWARDED_ACTIVE"));
 }
 bool RemoteData::OUT_OF_CASH_ACTIVE() {
-    return Bool("OUT_OF_CASH_ACTIVE", false);
+    return Bool(SettingOf("OUT_OF_CASH_ACTIVE"));
 }
 bool RemoteData::VIP_COSTUMER_ACTIVE() {
-    return Bool("VIP_COSTUMER_ACTIVE", false);
+    return Bool(SettingOf("VIP_COSTUMER_ACTIVE"));
+}
+
+void RemoteData::ResetClassState() {
+    RefusedValues().clear();
 }
 
 void RemoteData::SendEvent(const std::string& eventName) {

@@ -3,7 +3,9 @@
 //
 // Every read asks the remote configuration again (nothing is cached), so a value fetched later
 // takes effect at the next read. A value that is missing or empty gives the default, and so
-// does one that is present but does not parse as the setting's type.
+// does one that does not parse as the setting's type or lies outside the setting's sensible
+// range (a polled period of 0 would fire its offer every frame); such a value is named in one
+// warning, again only when the configuration brings another refused value.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +41,9 @@ public:
     static bool FLYING_REWARDED_ACTIVE();
     static bool OUT_OF_CASH_ACTIVE();
     static bool VIP_COSTUMER_ACTIVE();
+
+    // Forgets which refused values were already reported (a fresh start).
+    static void ResetClassState();
 
     // Analytics. `eventData` alternates parameter names and values: name, value, name, value...
     static void SendEvent(const std::string& eventName);

@@ -9,9 +9,9 @@
 namespace coretest {
 namespace {
 
+using engine::GameObject;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using engine::GameObject;
 
 using LifecycleTest = CoreTest;
 
@@ -27,7 +27,8 @@ TEST_F(LifecycleTest, CallbacksRunInContractOrderFromCreationToDestruction) {
 
     engine::Destroy(&a->gameObject());
     Frame(kFixedFrame);
-    EXPECT_THAT(Take(), ElementsAre("a:FixedUpdate", "a:Update", "a:LateUpdate", "a:OnDisable", "a:OnDestroy"));
+    EXPECT_THAT(Take(),
+                ElementsAre("a:FixedUpdate", "a:Update", "a:LateUpdate", "a:OnDisable", "a:OnDestroy"));
     Frame(kFixedFrame);
     EXPECT_THAT(Take(), IsEmpty());
 }
@@ -43,16 +44,19 @@ TEST_F(LifecycleTest, ClassExecutionOrderThenCreationOrdersEveryPhase) {
     std::vector<std::string> calls = Take();
     std::vector<std::string> expected;
     for (const char* phase : {"Start", "FixedUpdate", "Update", "LateUpdate"})
-        for (const char* who : {"early", "plain1", "plain2", "late"}) expected.push_back(std::string(who) + ":" + phase);
+        for (const char* who : {"early", "plain1", "plain2", "late"})
+            expected.push_back(std::string(who) + ":" + phase);
     EXPECT_EQ(calls, expected);
 }
 
 struct MidFrameCase {
-    const char* spawnIn;       // the spawner's callback that creates the new object
-    bool updatesInSameFrame;   // whether the newcomer's first Update is in the spawning frame
+    const char* spawnIn;      // the spawner's callback that creates the new object
+    bool updatesInSameFrame;  // whether the newcomer's first Update is in the spawning frame
 };
 
-void PrintTo(const MidFrameCase& c, std::ostream* os) { *os << "spawned during " << c.spawnIn; }
+void PrintTo(const MidFrameCase& c, std::ostream* os) {
+    *os << "spawned during " << c.spawnIn;
+}
 
 class SpawnedMidFrame : public CoreTest, public ::testing::WithParamInterface<MidFrameCase> {};
 
@@ -193,14 +197,17 @@ TEST_P(RemovedOnWake, GetsNoOnEnableStartOrUpdate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RemovedOnWake,
-                         ::testing::Values(WakePath{"AddedToActiveObject", false}, WakePath{"WokenByActivation", true}),
+                         ::testing::Values(WakePath{"AddedToActiveObject", false},
+                                           WakePath{"WokenByActivation", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class PauseSpy : public Spy {
     MANSION_COMPONENT(PauseSpy, Spy)
 
 public:
-    void OnApplicationPause(bool paused) override { Calls().push_back(name() + (paused ? ":Pause" : ":Resume")); }
+    void OnApplicationPause(bool paused) override {
+        Calls().push_back(name() + (paused ? ":Pause" : ":Resume"));
+    }
 };
 
 TEST_F(LifecycleTest, ApplicationPauseReachesLiveComponentsOnly) {
@@ -247,7 +254,7 @@ TEST_F(LifecycleTest, CallbacksOverriddenPrivatelyInABaseOrBesideAnOverloadStill
 }
 
 struct Thrower {
-    const char* name;  // the callback that throws
+    const char* name;    // the callback that throws
     std::size_t throws;  // in the two frames of the test
 };
 
@@ -268,7 +275,8 @@ TEST_P(ThrowingCallback, IsLoggedAsAnExceptionAndEveryoneElseCarriesOn) {
     Frame(kFixedFrame);
 
     std::vector<std::string> calls = Take();
-    for (const char* c : {"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable", "OnDestroy"})
+    for (const char* c :
+         {"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable", "OnDestroy"})
         EXPECT_GE(IndexOf(calls, std::string("good:") + c), 0) << c;
     ASSERT_EQ(exceptions.lines.size(), GetParam().throws);
     EXPECT_TRUE(exceptions.Contains("Spy." + callback + " failed: boom")) << exceptions.lines[0];
@@ -277,8 +285,9 @@ TEST_P(ThrowingCallback, IsLoggedAsAnExceptionAndEveryoneElseCarriesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Callbacks, ThrowingCallback,
                          ::testing::Values(Thrower{"Awake", 1}, Thrower{"OnEnable", 1}, Thrower{"Start", 1},
-                                           Thrower{"FixedUpdate", 2}, Thrower{"Update", 2}, Thrower{"LateUpdate", 2},
-                                           Thrower{"OnDisable", 1}, Thrower{"OnDestroy", 1}),
+                                           Thrower{"FixedUpdate", 2}, Thrower{"Update", 2},
+                                           Thrower{"LateUpdate", 2}, Thrower{"OnDisable", 1},
+                                           Thrower{"OnDestroy", 1}),
                          [](const auto& info) { return std::string("In") + info.param.name; });
 
 }  // namespace
@@ -299,16 +308,19 @@ TEST_F(LifecycleTest, KeptObjectsOfTypeMatchAFreshSearchAfterEveryChange) {
         {"a component added", [&] { added = bare->AddComponent<Spy>(); }},
         {"a parent deactivated", [&] { holder->SetActive(false); }},
         {"the parent active again", [&] { holder->SetActive(true); }},
-        {"moved under an inactive parent", [&] {
+        {"moved under an inactive parent",
+         [&] {
              holder->SetActive(false);
              first->transform().SetParent(&holder->transform());
          }},
         {"a copy made", [&] { copy = engine::Instantiate(nested->gameObject()); }},
-        {"a component destroyed", [&] {
+        {"a component destroyed",
+         [&] {
              engine::Destroy(added);
              Frame();
          }},
-        {"an object destroyed at the end of the frame", [&] {
+        {"an object destroyed at the end of the frame",
+         [&] {
              engine::Destroy(copy);
              Frame();
          }},
@@ -322,6 +334,24 @@ TEST_F(LifecycleTest, KeptObjectsOfTypeMatchAFreshSearchAfterEveryChange) {
         EXPECT_EQ(kept.Get(), fresh);
         EXPECT_NE(before, fresh);  // each change is one the list must see
     }
+}
+
+// Cash items come and go all the time; a kept list of another class must not be searched again
+// for that, while a change among its own class's objects must reach it.
+TEST_F(LifecycleTest, KeptObjectsOfTypeIgnoreChangesToObjectsOfOtherClasses) {
+    Make("spy");
+    engine::Engine& e = engine::Engine::Get();
+    std::uint64_t kept = e.TypeVersion(Spy::StaticType());
+    engine::GameObject* other = engine::GameObject::Create("other");
+    other->AddComponent<PrivateLate>();
+    other->SetActive(false);
+    other->SetActive(true);
+    engine::Destroy(other);
+    Frame();
+    EXPECT_EQ(e.TypeVersion(Spy::StaticType()), kept);
+
+    Make<LateSpy>("derived");
+    EXPECT_NE(e.TypeVersion(Spy::StaticType()), kept);
 }
 
 }  // namespace coretest

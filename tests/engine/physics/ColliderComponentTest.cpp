@@ -8,7 +8,7 @@ namespace {
 
 using namespace engine;
 
-class TriggerSpy final : public Component {
+class TriggerSpy : public Component {
     MANSION_COMPONENT(TriggerSpy, Component)
 public:
     void OnTriggerEnter(Collider& other) override { Record("enter", other); }
@@ -20,6 +20,16 @@ public:
     }
     std::vector<std::string> log;
     std::vector<float> deltas;
+};
+
+// Handles the triggers through its base class only.
+class InheritedSpy final : public TriggerSpy {
+    MANSION_COMPONENT(InheritedSpy, TriggerSpy)
+};
+
+// Handles none: trigger events pass it by.
+class Bystander final : public Component {
+    MANSION_COMPONENT(Bystander, Component)
 };
 
 class ColliderComponents : public ::testing::Test {
@@ -118,6 +128,68 @@ TEST_F(ColliderComponents, ABodyMadeDynamicKeepsTheVelocityGivenInTheSameFrame) 
     body->SetVelocity({2, 0, 0});
     Frames(5);
     EXPECT_NEAR(item->transform().position().x, 0.2f, 0.03f);
+}
+
+// The step gives the world only the poses of transforms that moved since the last step: every
+// way of moving a collider, its own or through an object above it, must still reach it.
+TEST_F(ColliderComponents, EveryWayOfMovingAColliderReachesTheWorldAtTheNextStep) {
+    struct Case {
+        const char* what;
+        void (*move)(GameObject& carrier, GameObject& child, GameObject& elsewhere);
+    };
+    const Case cases[] = {
+        {"the carrier moves",
+         [](GameObject& carrier, GameObject&, GameObject&) {
+             carrier.transform().SetPosition({0, 0, -5});
+         }},
+        {"the collider moves under it",
+         [](GameObject&, GameObject& child, GameObject&) {
+             child.transform().SetLocalPosition({-5, 0, 0});
+         }},
+        {"the carrier turns",
+         [](GameObject& carrier, GameObject&, GameObject&) {
+             carrier.transform().SetRotation(Quat::Euler({0, -90, 0}));
+         }},
+        {"the collider moves to another parent",
+         [](GameObject&, GameObject& child, GameObject& elsewhere) {
+             child.transform().SetParent(&elsewhere.transform(), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Get().Reset();
+        Build(50);
+        GameObject* carrier = GameObject::Create("Carrier");
+        carrier->transform().SetPosition({5, 0, 0});
+        GameObject* child = GameObject::Create("Child");
+        child->transform().SetParent(&carrier->transform(), false);
+        child->transform().SetLocalPosition({0, 0, 5});
+        child->AddComponent<SphereCollider>()->radius = 0.25f;
+        child->AddComponent<Rigidbody>()->isKinematic = true;
+        GameObject* elsewhere = GameObject::Create("Elsewhere");
+        elsewhere->transform().SetPosition({0, 0, -5});
+        Frames(2);
+        ASSERT_TRUE(zoneSpy->log.empty());
+        c.move(*carrier, *child, *elsewhere);
+        Frames(1);
+        EXPECT_EQ(zoneSpy->log, std::vector<std::string>{"enter:Child"});
+    }
+}
+
+TEST_F(ColliderComponents, EveryHandlerOfAnObjectGetsTheEventHoweverMany) {
+    Build(5);
+    std::vector<TriggerSpy*> spies{zoneSpy};
+    for (int i = 0; i < 11; ++i) {
+        if (i % 3 == 0) zone->AddComponent<Bystander>();
+        spies.push_back(i % 2 == 0 ? zone->AddComponent<InheritedSpy>() : zone->AddComponent<TriggerSpy>());
+    }
+    Frames(1);
+    mover->transform().SetPosition({0, 0, 0});
+    Frames(1);
+    for (std::size_t i = 0; i < spies.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(spies[i]->log, std::vector<std::string>{"enter:Mover"});
+    }
 }
 
 }  // namespace

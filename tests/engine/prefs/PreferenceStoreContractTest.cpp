@@ -120,6 +120,35 @@ TEST_P(PreferenceStoreContract, SettingAnotherTypeReplacesTheValueAndItsType) {
     EXPECT_EQ(Store().Entries(), (std::vector<PreferenceEntry>{{"Level", PreferenceValue{0.75f}}}));
 }
 
+// Cash written as text by hand reads as the default, as the contract says, but not silently:
+// one warning per key and type asked for names both types, and the value stays stored.
+TEST_P(PreferenceStoreContract, AReadOfAnotherTypeWarnsOnceAndLeavesTheValueStored) {
+    Store().SetString("Money", "5000");
+    Store().SetInt("Level", 4);
+    ReadBack();
+    prefs_test::LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(Store().GetInt("Money", 0), 0);
+        EXPECT_EQ(Store().GetInt("Level", 0), 4);
+        EXPECT_EQ(Store().GetString("Level", "none"), "none");
+    }
+    const std::vector<std::string> warnings = log.Lines(engine::LogType::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("\"Money\" is stored as string but read as int"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("\"Level\" is stored as int but read as string"), std::string::npos)
+        << warnings[1];
+    EXPECT_EQ(warnings[0].find("5000"), std::string::npos) << "stored values are not copied into the log";
+
+    ReadBack();
+    EXPECT_EQ(Store().Entries(),
+              (std::vector<PreferenceEntry>{{"Level", PreferenceValue{4}},
+                                            {"Money", PreferenceValue{std::string("5000")}}}));
+    Store().SetInt("Money", 7);
+    EXPECT_EQ(Store().GetInt("Money", 0), 7);
+    EXPECT_EQ(log.Lines(engine::LogType::Warning).size(), 2u);
+}
+
 // NaN never equals itself and -0 equals 0, so floats are compared by their bits.
 bool SameValue(const PreferenceValue& a, const PreferenceValue& b) {
     const auto* fa = std::get_if<float>(&a);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include <unistd.h>
@@ -258,8 +259,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"BadAsset", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "data": "missing"}]}]})",
                  "data: expected the name of a LevelData asset"},
         BadScene{"UnknownObjectKey", R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour: unknown key"},
-        BadScene{"LayerOutOfRange", R"({"objects": [{"name": "A", "layer": 40}]})", "layer: expected a layer"}),
+        BadScene{"LayerOutOfRange", R"({"objects": [{"name": "A", "layer": 40}]})", "layer: expected a layer"},
+        // Beyond a float's range a value would load as infinity.
+        BadScene{"FloatBeyondItsRange",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 3.4e39}]}]})",
+                 "/objects/0/components/0/speed: expected a number within a 32-bit float's range"},
+        BadScene{"VectorBeyondFloatRange", R"({"objects": [{"name": "A", "position": [0, -3.5e38, 0]}]})",
+                 "position: expected a number within a 32-bit float's range (up to 3.4028235e38 either way), "
+                 "not -3.5e+38"},
+        BadScene{"ColourBeyondFloatRange",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": [1, 1, 1, 1e39]}]}]})",
+                 "tint: expected a number within a 32-bit float's range"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The idle-timer marker, written as the largest float's shortest decimal text, stays that float.
+TEST_F(SceneFiles, TheLargestFloatLoadsAsItselfAtTheEdgeOfTheRange) {
+    std::string error;
+    ASSERT_TRUE(Load(
+        R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": -3.4028235e38}]}]})", error))
+        << error;
+    EXPECT_EQ(Engine::Get().Find("A")->GetComponent<Probe>()->speed, -std::numeric_limits<float>::max());
+}
 
 TEST_F(SceneFiles, AFileNestedThousandsOfLevelsDeepIsRefusedNotACrash) {
     std::string deep = R"({"objects": [{"name": "A", "components": [{"type": "Probe", "label": )" +

@@ -62,6 +62,8 @@ namespace growth_test {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr engine::Vec3 kAway{40, 0, 40};
+// The game's level layouts in content.
+constexpr const char* kLayouts[] = {"levels/parlour", "levels/ballroom", "levels/penthouse"};
 
 struct Event {
     std::string name;
@@ -134,6 +136,23 @@ protected:
         Frames(frames);
         manager->gameState = true;
         player->revenueTimer = 1e9f;
+    }
+
+    // A level layout from content under the level root.
+    engine::GameObject* LoadLayout(const char* name) {
+        std::string error;
+        const engine::GameObject* layout = engine::Templates::Load(name, error);
+        EXPECT_NE(layout, nullptr) << error;
+        if (layout == nullptr) return nullptr;
+        return engine::Instantiate(*layout, &level->transform());
+    }
+    // A fresh scene with that layout, past its first frames; nullptr when it does not load.
+    engine::GameObject* StartLayout(const char* name) {
+        SetUp();
+        Managers();
+        engine::GameObject* root = LoadLayout(name);
+        if (root != nullptr) Begin();
+        return root;
     }
 
     // The scene again over the same preferences, as the next scene start would build it.

@@ -18,18 +18,8 @@ using game::TileUpgrade;
 using game::Upgradable;
 using game::Worker;
 
-constexpr const char* kLayouts[] = {"levels/parlour", "levels/ballroom", "levels/penthouse"};
-
 class LayoutTest : public GrowthScene {
 protected:
-    engine::GameObject* Load(const char* name) {
-        std::string error;
-        const engine::GameObject* layout = engine::Templates::Load(name, error);
-        EXPECT_NE(layout, nullptr) << error;
-        if (layout == nullptr) return nullptr;
-        return engine::Instantiate(*layout, &level->transform());
-    }
-
     // Pays whatever can be paid, as a tireless player with deep pockets would, until nothing
     // is left to pay or the time runs out [seconds of game time].
     double BuyEverything(engine::GameObject& root, double limit) {
@@ -56,11 +46,8 @@ TEST_F(LayoutTest, EveryLayoutIsAChainOfEightTilesThatBranchesWithWorkersMachine
     std::set<std::string> identifiers;
     for (const char* name : kLayouts) {
         SCOPED_TRACE(name);
-        SetUp();
-        Managers();
-        engine::GameObject* root = Load(name);
+        engine::GameObject* root = StartLayout(name);
         ASSERT_NE(root, nullptr);
-        Begin();
         const auto tiles = root->GetComponentsInChildren<TileController>(true);
         EXPECT_GE(tiles.size(), 8u);
         int shown = 0;
@@ -137,11 +124,8 @@ TEST_F(LayoutTest, EveryLayoutIsAChainOfEightTilesThatBranchesWithWorkersMachine
 TEST_F(LayoutTest, BuyingEverythingShowsEveryTileAndOffersTheNextLevel) {
     for (const char* name : kLayouts) {
         SCOPED_TRACE(name);
-        SetUp();
-        Managers();
-        engine::GameObject* root = Load(name);
+        engine::GameObject* root = StartLayout(name);
         ASSERT_NE(root, nullptr);
-        Begin();
         auto* progress = root->GetComponent<game::LevelProgress>();
         ASSERT_NE(progress, nullptr);
         ASSERT_TRUE(progress->nextLevelButton);

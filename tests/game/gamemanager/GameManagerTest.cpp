@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "GameplayFixture.h"
 #include "engine/nav/NavMeshSurface.h"
@@ -168,6 +169,26 @@ TEST_F(GameManagerTest, FinishingStoresTheNextLevelAndTheReloadShowsItsRoot) {
     Frames(2);
     EXPECT_EQ(PlayerPrefs::GetInt("Level"), 1) << "failing keeps the level";
     EXPECT_EQ(Active(roots), (std::vector<bool>{false, true}));
+}
+
+// A counter stored by hand, or a very long career, can stand at the last int32: finishing
+// there must not wrap it to the most negative level.
+TEST_F(GameManagerTest, FinishingAtTheLastLevelNumberStaysThere) {
+    std::vector<GameObject*> roots;
+    Engine::Get().SetSceneLoader([&](const std::string&, std::string&) {
+        roots = Roots(3);
+        Managers(roots);
+        return true;
+    });
+    constexpr std::int32_t kLast = std::numeric_limits<std::int32_t>::max();
+    PlayerPrefs::SetInt("Level", kLast);
+    std::string error;
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("level", error));
+    Frames(1);
+    GameManager::Instance->OnGameFinished();
+    Frames(2);
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), kLast);
+    EXPECT_EQ(Active(roots), (std::vector<bool>{false, true, false})) << "the layout of the level kept";
 }
 
 TEST_F(GameManagerTest, TheStoredSoundDecidesTheAudioPauseAtStart) {

@@ -25,6 +25,7 @@
 #include "sdk/tracking/FirebaseRemoteConfig.h"
 #include "services/game/HapticManager.h"
 #include "services/game/RatingManager.h"
+#include "services/game/RemoteData.h"
 #include "services/sdk/GKSDK.h"
 #include "ui/UIManager.h"
 
@@ -37,6 +38,7 @@ protected:
         // Events travel through the publisher facade, which the first one starts.
         sdk::GKSDK::ResetClassState();
         sdk::FirebaseRemoteConfig::ResetClassState();
+        game::RemoteData::ResetClassState();
         engine::PlayerPrefs::SetStore(&prefs);
         engine::Platform::Install();
         engine::Application::gravity = engine::Application::kDefaultGravity;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameplayFixture.h"
+#include "customers/AIController.h"
 #include "engine/platform/SimulatedReviewService.h"
 #include "establishment/PurchaseZone.h"
 #include "money/Collectable.h"
@@ -34,6 +35,32 @@ protected:
     std::string CoinLabel() const { return ui->coinTextGamePlayPanel->text(); }
     std::string IncomeLabel() const { return ui->revenueText->text(); }
     // The instalments charged while standing still for `seconds`.
+    // A customer as its looks carry one: the trigger body (for the doors) on a child.
+    static GameObject* Guest(Vec3 at) {
+        GameObject* o = Inactive("Guest");
+        o->transform().SetPosition(at);
+        o->AddComponent<game::AIController>();
+        GameObject* body = GameObject::Create("Body", &o->transform());
+        auto* capsule = body->AddComponent<engine::CapsuleCollider>();
+        capsule->isTrigger = true;
+        capsule->center = {0, 0.9f, 0};
+        capsule->radius = 0.35f;
+        capsule->height = 1.8f;
+        body->AddComponent<engine::Rigidbody>()->isKinematic = true;
+        o->SetActive(true);
+        return o;
+    }
+    // The physics steps, of the next `count`, on which an instalment was charged.
+    std::vector<int> PaymentSteps(int count) {
+        std::vector<int> steps;
+        for (int i = 0; i < count; ++i) {
+            player->revenueTimer = 10;  // no income in the way
+            std::int32_t before = player->Money();
+            Frames(1, engine::Time::kFixedDeltaTime);
+            if (player->Money() != before) steps.push_back(i);
+        }
+        return steps;
+    }
     std::vector<std::int32_t> Charges(double seconds) {
         std::vector<std::int32_t> out;
         for (int i = 0; i < static_cast<int>(seconds * 50); ++i) {
@@ -66,6 +93,24 @@ TEST_F(PlayerControllerTest, StoredCashAndBoostsCarryOverToTheNextStart) {
     EXPECT_EQ(player->doubleTimeTimer, 11) << "12 at start, one tick later 11";
     EXPECT_EQ(player->doubleCurrencyTimer, PlayerController::kBoostRanOut) << "no stored double cash";
     EXPECT_EQ(player->Money(), 50 + 2 * 2);
+}
+
+// Cash stored as text (by hand, or by another program) cannot be read as cash; the start says
+// so once and leaves the text in the store until the game's first change of cash.
+TEST_F(PlayerControllerTest, CashStoredAsAnotherTypeIsReportedAndKeptUntilTheCashChanges) {
+    PlayerPrefs::SetString("Money", "5000");
+    Managers();
+    Avatar();
+    player->revenueTimer = 10;  // look before the first income tick
+    Frames(1);
+    EXPECT_EQ(player->Money(), 0);
+    EXPECT_EQ(CoinLabel(), "0");
+    EXPECT_EQ(PlayerPrefs::GetString("Money"), "5000") << "the start does not write the unread value over it";
+    EXPECT_TRUE(Logged("\"Money\" is stored as string but read as int"));
+
+    player->revenueTimer = 0;
+    Frames(1);
+    EXPECT_EQ(PlayerPrefs::GetInt("Money", -1), 2) << "the first tick's cash replaces it";
 }
 
 TEST_F(PlayerControllerTest, IncomeTicksPayAFixedShareOfTheRevenueTimesTheRunningBoosts) {
@@ -194,13 +239,7 @@ TEST_F(PlayerControllerTest, InstalmentsComeAtLeastThreePhysicsStepsApart) {
     Object("sofa", {1000}, {20, 0, 20});
     Play();
     player->SetMoney(10000);
-    std::vector<int> steps;
-    for (int i = 0; i < 40; ++i) {
-        player->revenueTimer = 10;
-        std::int32_t before = player->Money();
-        Frames(1, engine::Time::kFixedDeltaTime);
-        if (player->Money() != before) steps.push_back(i);
-    }
+    std::vector<int> steps = PaymentSteps(40);
     ASSERT_GE(steps.size(), 5u);
     for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_GE(steps[i] - steps[i - 1], 3);
 }
@@ -241,6 +280,31 @@ TEST_F(PlayerControllerTest, ACompletedLevelHoldsPaymentsUntilTheAvatarLeavesAnd
     EXPECT_EQ(player->lastUpgradePosition, Vec3::Zero());
     player->transform().SetPosition({20, 0, 20});
     EXPECT_FALSE(Charges(1).empty());
+}
+
+TEST_F(PlayerControllerTest, AGuestStandingAtThePayingAvatarDoesNotHurryItsInstalments) {
+    Object("sofa", {1000}, {20, 0, 20});
+    Play();
+    player->SetMoney(10000);
+    Guest({20.2f, 0, 20});
+    std::vector<int> steps = PaymentSteps(40);
+    ASSERT_GE(steps.size(), 5u);
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_GE(steps[i] - steps[i - 1], 3) << "payments are the avatar's own";
+}
+
+TEST_F(PlayerControllerTest, AGuestBrushingPastDoesNotLiftTheHoldAfterACompletedLevel) {
+    Object("lamp", {100, 100}, {20, 0, 20});
+    Play();
+    Charges(5);
+    ASSERT_TRUE(player->stopInteraction);
+    GameObject* guest = Guest({24, 0, 20});
+    Frames(2, engine::Time::kFixedDeltaTime);
+    guest->transform().SetPosition({20.3f, 0, 20});  // into the avatar
+    Frames(3, engine::Time::kFixedDeltaTime);
+    guest->transform().SetPosition({24, 0, 20});  // and out again
+    Frames(3, engine::Time::kFixedDeltaTime);
+    EXPECT_TRUE(player->stopInteraction);
 }
 
 TEST_F(PlayerControllerTest, PurchaseZonesArePaidLikeUpgradableObjects) {

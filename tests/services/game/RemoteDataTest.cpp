@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,7 +63,7 @@ TEST_F(RemoteDataTest, PresentValuesAreParsedAndUnparseableOnesGiveTheDefault) {
                                            {"1", false, true, 1},
                                            {" 42 ", false, true, 42},
                                            {"+5", false, true, 5},
-                                           {"-3", false, true, -3},
+                                           {"-3", false, true, 60},
                                            {"4.5", false, true, 60},
                                            {"+-4", false, true, 60},
                                            {"99999999999", false, true, 60},
@@ -76,6 +77,68 @@ TEST_F(RemoteDataTest, PresentValuesAreParsedAndUnparseableOnesGiveTheDefault) {
         EXPECT_EQ(RemoteData::OUT_OF_CASH_TIME_INTERVAL(), c.interval) << "'" << c.value << "'";
         TearDown();
     }
+}
+
+TEST_F(RemoteDataTest, NumbersOutsideTheirSensibleRangeAreRefusedWithOneWarningAndGiveTheDefault) {
+    struct Case {
+        const char* key;
+        std::int32_t (*read)();
+        const char* value;
+        std::int32_t expected;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"FLYING_REWARDED_AD_TIME_INTERVAL", RemoteData::FLYING_REWARDED_AD_TIME_INTERVAL, "0", 60, true},
+        {"FLYING_REWARDED_AD_TIME_INTERVAL", RemoteData::FLYING_REWARDED_AD_TIME_INTERVAL, "-5", 60, true},
+        {"FLYING_REWARDED_AD_TIME_INTERVAL", RemoteData::FLYING_REWARDED_AD_TIME_INTERVAL, "1", 1, false},
+        {"FLYING_REWARDED_AD_TIME_INTERVAL", RemoteData::FLYING_REWARDED_AD_TIME_INTERVAL, "86400", 86400,
+         false},
+        {"FLYING_REWARDED_AD_TIME_INTERVAL", RemoteData::FLYING_REWARDED_AD_TIME_INTERVAL, "86401", 60, true},
+        {"OUT_OF_CASH_TIME_INTERVAL", RemoteData::OUT_OF_CASH_TIME_INTERVAL, "0", 0, false},
+        {"OUT_OF_CASH_TIME_INTERVAL", RemoteData::OUT_OF_CASH_TIME_INTERVAL, "-1", 60, true},
+        {"FREE_LEVEL_TIME_INTERVAL", RemoteData::FREE_LEVEL_TIME_INTERVAL, "0", 0, false},
+        {"FREE_LEVEL_TIME_INTERVAL", RemoteData::FREE_LEVEL_TIME_INTERVAL, "-60", 60, true},
+        {"INTERSTITIAL_AD_TIME_INTERVAL", RemoteData::INTERSTITIAL_AD_TIME_INTERVAL, "-30", 60, true},
+        {"INTERSTITIAL_AD_TIME_INTERVAL", RemoteData::INTERSTITIAL_AD_TIME_INTERVAL, "100000", 60, true},
+        {"INTERSTITIAL_AD_FREQUENCY_INTERVAL", RemoteData::INTERSTITIAL_AD_FREQUENCY_INTERVAL, "0", 0, false},
+        {"INTERSTITIAL_AD_FREQUENCY_INTERVAL", RemoteData::INTERSTITIAL_AD_FREQUENCY_INTERVAL, "-2", 1, true},
+        {"INTERSTITIAL_AD_FREQUENCY_INTERVAL", RemoteData::INTERSTITIAL_AD_FREQUENCY_INTERVAL, "1001", 1,
+         true},
+        {"FREE_LEVEL_FREQUENCY", RemoteData::FREE_LEVEL_FREQUENCY, "0", 0, false},
+        {"FREE_LEVEL_FREQUENCY", RemoteData::FREE_LEVEL_FREQUENCY, "-1", 3, true},
+        {"SHOW_FIRST_INT_AT_PLACEMENT", RemoteData::SHOW_FIRST_INT_AT_PLACEMENT, "0", 1, true},
+        {"SHOW_FIRST_INT_AT_PLACEMENT", RemoteData::SHOW_FIRST_INT_AT_PLACEMENT, "5", 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        SetUp();
+        Remote(nlohmann::json{{c.key, c.value}}.dump());
+        for (int read = 0; read < 3; ++read) EXPECT_EQ(c.read(), c.expected);
+        const std::string named = std::string(c.key) + " = \"" + c.value + "\"";
+        auto warnings = std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find(named) != std::string::npos;
+        });
+        EXPECT_EQ(warnings, c.refused ? 1 : 0) << "read three times, said once";
+        if (c.refused) {
+            EXPECT_TRUE(Logged("the default " + std::to_string(c.expected) + " is used"));
+        }
+        TearDown();
+    }
+}
+
+TEST_F(RemoteDataTest, AnUnreadableValueIsNamedInAWarningUntilAnotherOneArrives) {
+    Remote(R"({"GOLD_BAR_ACTIVE": "yes", "OUT_OF_CASH_TIME_INTERVAL": "ten"})");
+    EXPECT_FALSE(RemoteData::GOLD_BAR_ACTIVE());
+    EXPECT_FALSE(RemoteData::GOLD_BAR_ACTIVE());
+    EXPECT_EQ(RemoteData::OUT_OF_CASH_TIME_INTERVAL(), 60);
+    EXPECT_TRUE(Logged("GOLD_BAR_ACTIVE = \"yes\" is not true or false; the default false is used"));
+    EXPECT_TRUE(Logged("OUT_OF_CASH_TIME_INTERVAL = \"ten\" is not a whole number; the default 60 is used"));
+    const std::size_t said = log.size();
+    EXPECT_FALSE(RemoteData::GOLD_BAR_ACTIVE());
+    EXPECT_EQ(log.size(), said);
+    Remote(R"({"GOLD_BAR_ACTIVE": "on"})");
+    EXPECT_FALSE(RemoteData::GOLD_BAR_ACTIVE());
+    EXPECT_TRUE(Logged("GOLD_BAR_ACTIVE = \"on\""));
 }
 
 TEST_F(RemoteDataTest, ReviewModeIsTheTrimmedValueEqualToThisVersionAndSwitchesAdsOff) {

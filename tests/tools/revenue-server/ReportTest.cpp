@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -130,6 +131,18 @@ TEST_F(ReportTest, PrintsATableCsvAndJson) {
     EXPECT_DOUBLE_EQ(json["total"]["revenue"].get<double>(), 0.06);
 }
 
+// The program's exit code and everything it printed.
+std::pair<int, std::string> RunServer(const std::vector<std::string>& args) {
+    std::string cmd = REVENUE_SERVER_BIN;
+    for (const auto& a : args) cmd += " '" + a + "'";
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (p != nullptr && fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+    int status = p != nullptr ? pclose(p) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
 TEST(ReportCommand, RefusesBadInputWithOneLine) {
     auto dir = std::filesystem::temp_directory_path() / ("mansion-report-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -139,21 +152,38 @@ TEST(ReportCommand, RefusesBadInputWithOneLine) {
         std::string says;
     };
     const Case cases[] = {
-        {{}, 2, "--db"},
-        {{"--db", "x.db", "--by", "planet"}, 2, "planet"},
-        {{"--db", "x.db", "--format", "xml"}, 2, "xml"},
-        {{"--db", "x.db", "--from", "2026-02-30"}, 2, "2026-02-30"},
-        {{"--db", "x.db", "--from", "2026-12-31", "--to", "2026-12-30"}, 2, "after"},
-        {{"--db", (dir / "missing.db").string()}, 1, "no record database"},
-        {{"--db", dir.string()}, 1, "not a regular file"},
+        {{"report"}, 2, "--db"},
+        {{"report", "--db", "x.db", "--by", "planet"}, 2, "planet"},
+        {{"report", "--db", "x.db", "--format", "xml"}, 2, "xml"},
+        {{"report", "--db", "x.db", "--from", "2026-02-30"}, 2, "2026-02-30"},
+        {{"report", "--db", "x.db", "--from", "2026-12-31", "--to", "2026-12-30"}, 2, "after"},
+        {{"report", "--db", (dir / "missing.db").string()}, 1, "no record database"},
+        {{"report", "--database", dir.string()}, 1, "not a regular file"},
     };
     for (const Case& c : cases) {
-        std::ostringstream out, err;
-        EXPECT_EQ(revenue::RunReportCommand(c.args, out, err), c.code) << testing::PrintToString(c.args);
-        const std::string said = err.str();
+        auto [code, said] = RunServer(c.args);
+        EXPECT_EQ(code, c.code) << testing::PrintToString(c.args) << ": " << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ReportCommand, PrintsTheReportOfAStoredDatabase) {
+    auto dir = std::filesystem::temp_directory_path() / ("mansion-report-db-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string db = (dir / "records.db").string();
+    {
+        revenue::RecordStore store;
+        std::string error;
+        ASSERT_TRUE(store.Open(db, error)) << error;
+        nlohmann::json r = {{"record_id", "a"}, {"network_name", "Alpha"}, {"publisher_revenue", 0.5},
+                            {"event_timestamp", std::to_string(kDec30)}};
+        ASSERT_EQ(store.Add(revenue::RecordKey(r), "/send-data/v1", r.dump(), error), revenue::AddResult::Stored);
+    }
+    auto [code, out] = RunServer({"report", "--db", db, "--by", "network", "--format", "csv"});
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(out, "network,impressions,revenue,ecpm\nAlpha,1,0.500000,500.0000\n");
     std::filesystem::remove_all(dir);
 }
 

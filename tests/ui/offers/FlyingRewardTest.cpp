@@ -80,7 +80,8 @@ TEST_F(FlyingReward, ATapWithoutAVideoRemovesTheOfferAndShowsNoConnection) {
 TEST_F(FlyingReward, TheInstantCashIsTheIncomeWhenTheOfferAppeared) {
     Start();
     Appear("InstantCash");
-    EXPECT_EQ(TextOf("FlyingRewards/InstantCash/Amount"), "$0") << "set by the operation that shows it, below";
+    EXPECT_EQ(TextOf("FlyingRewards/InstantCash/Amount"), "$0")
+        << "set by the operation that shows it, below";
     ui->ActivateFlyingRewards();  // off remotely: shows nothing and changes nothing
     player->SetRevenue(900);
     std::int32_t money = player->Money();
@@ -161,6 +162,25 @@ TEST_F(FlyingReward, ABoostRestartingWhileItsSlotClosesAndTheOthersAreBusyTakesT
     EXPECT_EQ(ui->currentDoubleMoneyObj.get(), &Hud(Slot(1)));
     Seconds(1.1);
     EXPECT_EQ(Time(1), "00:59");
+}
+
+TEST_F(FlyingReward, APeriodOfZeroOrLessFromTheRemoteConfigurationKeepsTheMinuteAndCountsNoOfferPerFrame) {
+    for (const char* period : {"0", "-10"}) {
+        SCOPED_TRACE(period);
+        TearDown();
+        SetUp();
+        Remote(std::string(R"({"FLYING_REWARDED_ACTIVE": "true", "FLYING_REWARDED_AD_TIME_INTERVAL": ")") +
+               period + "\"}");
+        Start();
+        const std::int32_t before = game::DataManager::PopupCounter();
+        Seconds(3);
+        EXPECT_EQ(game::DataManager::PopupCounter(), before) << "no offer before the default minute is up";
+        EXPECT_FALSE(AnyFlying());
+        EXPECT_TRUE(Logged(std::string("FLYING_REWARDED_AD_TIME_INTERVAL = \"") + period + "\""));
+        Seconds(58);
+        EXPECT_TRUE(AnyFlying());
+        EXPECT_EQ(game::DataManager::PopupCounter(), before + 1);
+    }
 }
 
 }  // namespace

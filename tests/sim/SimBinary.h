@@ -1,0 +1,69 @@
+#pragma once
+// mansion-sim run as a user runs it: its own process, in a folder of the test's own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace simtest {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+    int ErrLines() const {
+        int n = 0;
+        for (char c : err) n += c == '\n';
+        return n;
+    }
+};
+
+class SimFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = fs::temp_directory_path() / ("mansion-simtest-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+    // `prefix` goes before the program (an environment or a user change), `args` after it.
+    Outcome Run(const std::string& args, const std::string& prefix = "") const {
+        const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+        std::string cmd =
+            prefix + " " + MANSION_SIM_BINARY + " " + args + " >" + out.string() + " 2>" + err.string();
+        int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+    }
+    // A run on the test's own store and data folder, the content of the source tree.
+    std::string Own(const std::string& name = "run") const {
+        return "--prefs " + (dir_ / name / "prefs.db").string() + " --data " +
+               (dir_ / name / "data").string() + " --content " + MANSION_TEST_CONTENT_DIR;
+    }
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+}  // namespace simtest

@@ -259,7 +259,7 @@ TEST_F(SimRun, AnInputThatIsNotARegularFileOrTooLargeIsRefusedWithOneLine) {
     };
     const Case cases[] = {
         {fifo, "not a regular file"},
-        {folder, "not a regular file"},
+        {folder, "is a folder"},
         {huge, "more than the limit of 16777216"},
     };
     std::string run = "--frames 1 --prefs " + (dir_ / "p.db").string() + " --data " + dir_.string() +

@@ -171,15 +171,21 @@ SimCommandLine::SimCommandLine()
     w.notifications->add_subcommand("cancel-all", "cancel every pending notification")->fallthrough();
 
     w.impressions = app.add_subcommand(
-        "impressions", "the revenue records the game still holds: list them, or send the set-aside ones again");
-    w.impressions->add_option("--prefs", w.impressionsPrefs, "the store (default: DIR/prefs.db with --data, else ~/.local/share/mansion/prefs.db)")
+        "impressions",
+        "the revenue records the game still holds: list them, or send the set-aside ones again");
+    w.impressions
+        ->add_option("--prefs", w.impressionsPrefs,
+                     "the store (default: DIR/prefs.db with --data, else ~/.local/share/mansion/prefs.db)")
         ->type_name("FILE");
-    w.impressions->add_option("--data", w.impressionsData, "the data folder whose prefs.db to read")->type_name("DIR");
+    w.impressions->add_option("--data", w.impressionsData, "the data folder whose prefs.db to read")
+        ->type_name("DIR");
     w.impressions->require_subcommand(1);
     w.impressions
-        ->add_subcommand("list", "every record held, queued or set aside, one JSON object a line, with where it is held")
+        ->add_subcommand(
+            "list", "every record held, queued or set aside, one JSON object a line, with where it is held")
         ->fallthrough();
-    w.impressions->add_subcommand("resend", "post the set-aside records again; the accepted ones leave the list")
+    w.impressions
+        ->add_subcommand("resend", "post the set-aside records again; the accepted ones leave the list")
         ->fallthrough()
         ->add_option("--revenue-url", w.impressionsUrl, "the revenue server (default http://127.0.0.1:8085)")
         ->type_name("URL");
@@ -218,8 +224,9 @@ bool SimCommandLine::Finish(std::string& error) {
     if (w.impressions->parsed()) {
         command_.kind = SimCommand::Kind::Impressions;
         command_.toolArgs = {w.impressions->get_subcommands().front()->get_name()};
-        for (auto [flag, value] : {std::pair{"--prefs", &w.impressionsPrefs}, std::pair{"--data", &w.impressionsData},
-                                   std::pair{"--revenue-url", &w.impressionsUrl}})
+        for (auto [flag, value] :
+             {std::pair{"--prefs", &w.impressionsPrefs}, std::pair{"--data", &w.impressionsData},
+              std::pair{"--revenue-url", &w.impressionsUrl}})
             if (!value->empty()) command_.toolArgs.insert(command_.toolArgs.end(), {flag, *value});
         return true;
     }

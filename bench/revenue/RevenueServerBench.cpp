@@ -81,7 +81,7 @@ void BM_Sqlite(benchmark::State& state) {
         fs::create_directories(dir);
         testing_support::ServerProcess server;
         std::string error;
-        if (!server.Start(REVENUE_SERVER_BIN, ServerArgs(std::getenv("BENCH_DB") ? std::string(std::getenv("BENCH_DB")) : (dir / "records.db").string()), error)) {
+        if (!server.Start(REVENUE_SERVER_BIN, ServerArgs((dir / "records.db").string()), error)) {
             state.SkipWithError(error.c_str());
             return;
         }

@@ -54,7 +54,8 @@ struct CommandLine {
                     std::vector<FaultKind> kinds;
                     std::string bad;
                     if (ParseFaultKinds(text, kinds, bad)) return {};
-                    return "unknown mode '" + bad + "' (use 500, error-status, garbage, delay, drop or reject)";
+                    return "unknown mode '" + bad +
+                           "' (use 500, error-status, garbage, delay, drop or reject)";
                 },
                 ""));
         app.add_option("--delay-ms", o.delayMs,
@@ -79,8 +80,9 @@ struct CommandLine {
         app.add_option("--body-timeout", l.bodyTimeout, "seconds a request's body may take (default 20)")
             ->type_name("S")
             ->check(seconds);
-        app.add_option("--idle-timeout", l.idleTimeout,
-                       "seconds an idle kept-alive connection stays open; 0 closes it after each answer (default 5)")
+        app.add_option(
+               "--idle-timeout", l.idleTimeout,
+               "seconds an idle kept-alive connection stays open; 0 closes it after each answer (default 5)")
             ->type_name("S")
             ->check(seconds);
         app.add_option("--max-connections", l.maxConnections,
@@ -88,10 +90,13 @@ struct CommandLine {
                        "(default 1024)")
             ->type_name("N")
             ->check(count);
-        app.add_option("--max-per-address", l.maxPerAddress, "connections at once from one address (default 64)")
+        app.add_option("--max-per-address", l.maxPerAddress,
+                       "connections at once from one address (default 64)")
             ->type_name("N")
             ->check(count);
-        app.add_option("--workers", l.workers, "threads that store records (default 8)")->type_name("N")->check(count);
+        app.add_option("--workers", l.workers, "threads that store records (default 8)")
+            ->type_name("N")
+            ->check(count);
         app.add_option("--queue", l.queueLength,
                        "requests read and waiting for a worker; the next is answered 503 (default 512)")
             ->type_name("N")
@@ -139,7 +144,9 @@ struct CommandLine {
                          : by == "country"   ? ReportBy::Country
                          : by == "mediation" ? ReportBy::Mediation
                                              : ReportBy::Day;
-            o.format = format == "csv" ? ReportFormat::Csv : format == "json" ? ReportFormat::Json : ReportFormat::Table;
+            o.format = format == "csv"    ? ReportFormat::Csv
+                       : format == "json" ? ReportFormat::Json
+                                          : ReportFormat::Table;
             return true;
         }
         std::string bad;

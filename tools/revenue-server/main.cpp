@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     revenue::ServerOptions options;
     if (auto code = revenue::ParseServerCommandLine({argv + 1, argv + argc}, options, std::cout, std::cerr))
         return *code;
-    if (options.report) return revenue::RunReport(options.db, options.query, options.format, std::cout, std::cerr);
+    if (options.report)
+        return revenue::RunReport(options.db, options.query, options.format, std::cout, std::cerr);
     std::string error;
 
     revenue::RecordStore store;
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
         std::cout << "revenue-server: " << c.requests << " requests, " << c.stored << " records stored, "
                   << c.duplicates << " repeats of stored records, " << c.rejected << " rejected, " << c.faults
                   << " simulated failures; " << n.refused << " connections refused at a cap, " << n.evicted
-                  << " closed for room, " << n.timedOut << " past a deadline, " << n.busy << " turned away busy"
-                  << std::endl;
+                  << " closed for room, " << n.timedOut << " past a deadline, " << n.busy
+                  << " turned away busy" << std::endl;
     }
     return 0;
 }

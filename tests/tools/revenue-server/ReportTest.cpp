@@ -177,9 +177,12 @@ TEST(ReportCommand, PrintsTheReportOfAStoredDatabase) {
         revenue::RecordStore store;
         std::string error;
         ASSERT_TRUE(store.Open(db, error)) << error;
-        nlohmann::json r = {{"record_id", "a"}, {"network_name", "Alpha"}, {"publisher_revenue", 0.5},
+        nlohmann::json r = {{"record_id", "a"},
+                            {"network_name", "Alpha"},
+                            {"publisher_revenue", 0.5},
                             {"event_timestamp", std::to_string(kDec30)}};
-        ASSERT_EQ(store.Add(revenue::RecordKey(r), "/send-data/v1", r.dump(), error), revenue::AddResult::Stored);
+        ASSERT_EQ(store.Add(revenue::RecordKey(r), "/send-data/v1", r.dump(), error),
+                  revenue::AddResult::Stored);
     }
     auto [code, out] = RunServer({"report", "--db", db, "--by", "network", "--format", "csv"});
     EXPECT_EQ(code, 0) << out;

@@ -75,40 +75,44 @@ void BuildFigure(const Matrix4& root, float w, const FigureLook& look, const Fig
     const float bob = 0.022f * a * std::cos(2 * pose.phase) + 0.006f * std::sin(pose.time * 2.2f);
     const float hip = 0.42f;
     const Matrix4 body = root * T(0, bob, 0) * Rx(5.0f * a);
-    auto add = [&](PrimitiveShape s, const Matrix4& m, Color c) { out.push_back({s, m, c}); };
+    auto add = [&](PrimitiveShape s, const Matrix4& m, Color c, const char* piece) {
+        out.push_back({s, m, c, false, piece});
+    };
 
     // Legs hang from the hips (the root, not the bobbing body, so the feet stay on the floor).
     if (look.style != FigureStyle::Gown)
         for (float side : {-1.0f, 1.0f}) {
             Matrix4 leg = root * T(side * 0.085f * w, hip + bob * 0.5f, 0) * Rx(side * swing) *
                           T(0, -0.21f, 0) * S(0.13f * w, 0.21f, 0.13f * w);
-            add(PrimitiveShape::Capsule, leg, look.style == FigureStyle::ShortSkirt ? look.skin : look.legs);
+            add(PrimitiveShape::Capsule, leg, look.style == FigureStyle::ShortSkirt ? look.skin : look.legs,
+                "leg");
         }
     if (look.style == FigureStyle::Gown) {
         // To the floor, swaying a little with the stride.
         Matrix4 skirt =
             root * T(0, 0.255f + bob * 0.5f, 0) * Rx(swing * 0.12f) * S(0.5f * w, 0.255f, 0.44f * w);
-        out.push_back({PrimitiveShape::Cylinder, skirt, look.body, true});
+        out.push_back({PrimitiveShape::Cylinder, skirt, look.body, true, "skirt"});
     } else if (look.style == FigureStyle::ShortSkirt) {
         Matrix4 skirt = body * T(0, 0.42f, 0) * S(0.46f * w, 0.1f, 0.4f * w);
-        out.push_back({PrimitiveShape::Cylinder, skirt, look.body, true});
+        out.push_back({PrimitiveShape::Cylinder, skirt, look.body, true, "skirt"});
     }
     add(PrimitiveShape::Capsule,
         body * T(0, 0.59f, 0) * S(0.34f * w, 0.17f * (1 + 0.01f * std::sin(pose.time * 2.2f)), 0.24f * w),
-        look.body);
+        look.body, "torso");
     for (float side : {-1.0f, 1.0f}) {
         float raise = pose.interacting ? 150.0f + 18.0f * std::sin(pose.time * 9.0f + side) : 9.0f;
         Matrix4 arm = body * T(side * 0.19f * w, 0.72f, 0) * Rz(side * raise) *
                       Rx(pose.interacting ? 0 : -side * swing * 0.9f) * T(0, -0.15f, 0) *
                       S(0.1f * w, 0.15f, 0.1f * w);
-        add(PrimitiveShape::Capsule, arm, look.body);
+        add(PrimitiveShape::Capsule, arm, look.body, "arm");
     }
     Matrix4 head = body * T(0, 0.875f, 0);
-    add(PrimitiveShape::Sphere, head * S(0.22f, 0.22f, 0.22f), look.skin);
-    add(PrimitiveShape::Sphere, head * T(0, 0.04f, -0.018f) * S(0.235f, 0.17f, 0.235f), look.hair);
+    add(PrimitiveShape::Sphere, head * S(0.22f, 0.22f, 0.22f), look.skin, "head");
+    add(PrimitiveShape::Sphere, head * T(0, 0.04f, -0.018f) * S(0.235f, 0.17f, 0.235f), look.hair, "hair");
     Color eye{0.12f, 0.09f, 0.1f, 1};
     for (float side : {-1.0f, 1.0f})
-        add(PrimitiveShape::Sphere, head * T(side * 0.045f, 0.0f, 0.1f) * S(0.032f, 0.04f, 0.02f), eye);
+        add(PrimitiveShape::Sphere, head * T(side * 0.045f, 0.0f, 0.1f) * S(0.032f, 0.04f, 0.02f), eye,
+            "eye");
 }
 
 }  // namespace desktop

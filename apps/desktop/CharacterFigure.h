@@ -1,6 +1,7 @@
 #pragma once
-// Characters (the avatar, customers, performers) drawn as simple figures made of primitives:
-// legs, body, arms, head with hair and eyes. The walk swings the limbs and bobs the body at a
+// Characters (the avatar, customers, performers) drawn as figures: legs, body, arms, head with
+// hair and eyes, each a piece of the figure model (content/models/figure.glb) or, without it,
+// a primitive. The walk swings the limbs and bobs the body at a
 // pace that follows the animator's "Speed"; "Interact" raises the arms to cheer.
 #include <cstdint>
 #include <string>
@@ -17,6 +18,9 @@ struct FigurePart {
     engine::Matrix4 model;
     engine::Color color;
     bool skirt = false;  // the skirt mesh instead of `shape`
+    // The node of the figure model that replaces the primitive: "leg", "torso", "arm", "head",
+    // "hair", "eye" or "skirt", each made in the primitive's own unit space.
+    const char* piece = "";
 };
 
 enum class FigureStyle : std::uint8_t {

@@ -14,10 +14,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AdOverlay.h"
 #include "Autoplayer.h"
 #include "DesktopHaptics.h"
+#include "FatalError.h"
 #include "HostSetup.h"
+#include "OfferPolicy.h"
 #include "StartChecks.h"
+#include "engine/adnet/AdNet.h"
+#include "engine/adnet/AdScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
@@ -32,6 +37,9 @@
 #include "engine/scene/Content.h"
 #include "player/TouchJoystick.h"
 #include "player/TouchTracker.h"
+#include "services/sdk/ConsentService.h"
+#include "services/sdk/Core.h"
+#include "services/sdk/PrivacyChoices.h"
 #include "services/sdk/SimulatedSdk.h"
 #include "ui/UIManager.h"
 
@@ -144,6 +152,14 @@ bool DesktopApp::Start(std::string& error) {
     sdkSettings.userDataFolder = platform.userDataFolder;
     sdkSettings.eventsFile = options_.eventsFile;
     sdkSettings.idSeed = options_.seed;
+    sdkSettings.consent = options_.consent;
+    sdkSettings.remoteConfig = options_.remoteConfig;
+    if (sdkSettings.remoteConfig.empty()) {
+        std::string why;
+        if (auto published = engine::Content::Resolve("config/remote/default.json", why);
+            published && std::filesystem::is_regular_file(*published))
+            sdkSettings.remoteConfig = published->string();
+    }
     if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
     if (!options_.record.empty() && !recorder_.Open(options_.record, error)) return false;
 
@@ -161,8 +177,9 @@ bool DesktopApp::Start(std::string& error) {
     StyleTools();
     inspector_.SetOpen(options_.inspector);
     if (!options_.mute) {
+        QuietAudioLibraryDiagnostics();
         std::string why;
-        if (!sounds_.Open(why)) engine::Log::Info("Sound effects are off: " + why);
+        if (!sounds_.Open(why)) engine::Log::Info("Sound is off: " + why);
     }
 
     engine::Engine& e = engine::Engine::Get();
@@ -194,6 +211,8 @@ bool DesktopApp::Start(std::string& error) {
     }
     if (options_.bot) {
         bot_ = std::make_unique<sim::Autoplayer>();
+        // As in the headless runner: the bot gets past the offers that pause play by declining.
+        offers_ = std::make_unique<sim::OfferPolicy>(sim::OfferPolicy::Mode::Decline);
         input_.SetSteeringDisabled(true);
     }
     if (!e.LoadSceneNow(options_.scene, error)) {
@@ -201,6 +220,12 @@ bool DesktopApp::Start(std::string& error) {
         return false;
     }
     sdk::EnsureSdkObjects();
+    // The publisher layer waits for the player's privacy answer; a player's first run asks it
+    // (the settings panel asks again on request).
+    privacyChoices_ = sdk::PrivacyChoices::OpenRequested().Subscribe([this] { consent_.Open(); });
+    if (auto* consent = Talvik::Core::GetService<Talvik::Privacy::ConsentService>();
+        consent != nullptr && consent->NeedsDecision() && options_.Interactive())
+        consent_.Open();
     if (!options_.inspect.empty()) {
         engine::GameObject* o = e.Find(options_.inspect);
         if (o == nullptr)
@@ -293,6 +318,8 @@ void DesktopApp::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         ImGui_ImplSDL2_ProcessEvent(&e);
+        // While paused the player's pointer, keys and pad reach the menu only.
+        const bool toGame = !paused();
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;
@@ -301,9 +328,24 @@ void DesktopApp::PollEvents() {
                 OnWindowEvent(e.window);
                 input_.Handle(e);
                 break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START)
+                    pause_.Back();
+                else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+                    pause_.ToggleKeyHelp();
+                else if (toGame)
+                    input_.Handle(e);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+                input_.Handle(e);
+                break;
             case SDL_KEYDOWN:
                 input_.Handle(e);
                 if (e.key.repeat != 0) break;
+                // The privacy question waits for its answer.
+                if (e.key.keysym.sym == SDLK_ESCAPE && !consent_.isOpen()) pause_.Back();
+                if (e.key.keysym.sym == SDLK_h) pause_.ToggleKeyHelp();
                 if (e.key.keysym.sym == SDLK_F1) inspector_.Toggle();
                 if (e.key.keysym.sym == SDLK_F12) SaveScreenshotNow();
                 if (e.key.keysym.sym == SDLK_F11) {
@@ -312,10 +354,57 @@ void DesktopApp::PollEvents() {
                 }
                 break;
             default:
-                input_.Handle(e);
+                if (toGame) input_.Handle(e);
                 break;
         }
     }
+}
+
+void DesktopApp::SetPaused(bool paused) {
+    if (paused == wasPaused_) return;
+    wasPaused_ = paused;
+    if (paused) input_.ReleaseAll();
+    input_.SetSteeringDisabled(paused || bot_ != nullptr);
+    // The pad drives the menu while it is up, and the game otherwise.
+    ImGuiIO& io = ImGui::GetIO();
+    if (paused)
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    else
+        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+}
+
+void DesktopApp::DrawPauseMenu() {
+    PauseMenu::Choice choice = pause_.Draw(painter_.fonts().game, static_cast<float>(width_) / ppp_,
+                                           static_cast<float>(height_) / ppp_);
+    switch (choice) {
+        case PauseMenu::Choice::Settings:
+            if (game::UIManager* ui = game::UIManager::Instance.get()) ui->SettingsButton();
+            break;
+        case PauseMenu::Choice::Quit:
+            quit_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopApp::DrawConsentDialog() {
+    ConsentDialog::Answer answer = consent_.Draw(painter_.fonts().game, static_cast<float>(width_) / ppp_,
+                                                 static_cast<float>(height_) / ppp_);
+    if (answer == ConsentDialog::Answer::None) return;
+    auto* consent = Talvik::Core::GetService<Talvik::Privacy::ConsentService>();
+    if (consent == nullptr) return;
+    // Both decisions at once; the facade hears the change and starts what the answer allows.
+    consent->SetAll(answer == ConsentDialog::Answer::Accept ? Talvik::Privacy::ConsentStatus::Granted
+                                                            : Talvik::Privacy::ConsentStatus::Denied);
+}
+
+void DesktopApp::SaveBeforeQuit() {
+    if (savedForQuit_ || !started_) return;
+    savedForQuit_ = true;
+    // As a phone app going to the background: the game and its services store what they hold.
+    engine::Engine::Get().SendApplicationPause(true);
+    if (!engine::PlayerPrefs::Save()) engine::Log::Error("The game could not be saved before quitting");
 }
 
 void DesktopApp::SaveScreenshotNow() {
@@ -337,6 +426,7 @@ void DesktopApp::FollowApplicationSettings() {
 }
 
 void DesktopApp::RenderPhase() {
+    if (!drawing_) return;
     auto begin = Clock::now();
     const engine::Camera* camera = engine::Camera::main();
     renderer_.Render(camera, width_, height_, engine::Time::deltaTime());
@@ -346,6 +436,10 @@ void DesktopApp::RenderPhase() {
     painter_.SetHovered(input_.hoveredButton());
     painter_.Paint(*ImGui::GetBackgroundDrawList(), camera, width_, height_, ppp_, renderer_.textures(),
                    renderer_.placeholderLabels());
+    if (painter_.popupsOpened() != popupsHeard_) {
+        popupsHeard_ = painter_.popupsOpened();
+        sounds_.Play(Sound::Popup);
+    }
     renderInTick_ += std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
@@ -370,30 +464,49 @@ void DesktopApp::DrawStick() {
     list->AddCircle(knob, r * 0.42f, IM_COL32(200, 150, 70, 255), 36, std::max(1.5f, r * 0.035f));
 }
 
-bool DesktopApp::Frame(double dt) {
+bool DesktopApp::Frame(double dt, bool draw) {
     PollEvents();
-    if (quit_) return false;
+    if (quit_) {
+        SaveBeforeQuit();
+        return false;
+    }
     UpdateSurface();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    const ImGuiIO& io = ImGui::GetIO();
-    input_.SetCaptured(io.WantCaptureMouse, io.WantTextInput);
+    SetPaused(paused());
+    // A paused game draws its frames with both clocks standing still.
+    if (paused()) dt = 0;
+    drawing_ = draw;
+    if (draw) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        const ImGuiIO& io = ImGui::GetIO();
+        input_.SetCaptured(io.WantCaptureMouse, io.WantTextInput);
+    }
     input_.Update();
     FollowApplicationSettings();
 
     // The autoplayer steers the coming frame, whose real clock will read this much.
-    if (bot_) bot_->BeforeFrame(engine::Time::unscaledTime() + dt);
+    if (bot_ && !paused()) {
+        const double frameTime = engine::Time::unscaledTime() + dt;
+        offers_->BeforeFrame(frameTime);
+        bot_->BeforeFrame(frameTime, offers_.get());
+    }
 
     renderInTick_ = 0;
     sceneInTick_ = 0;
     auto tickBegin = Clock::now();
     engine::Engine::Get().Tick(dt);
     double tickMs = Ms(Clock::now() - tickBegin);
+    // The game's frame alone: no interface pass, no read-back, no swap.
+    if (!draw) return true;
 
     auto toolsBegin = Clock::now();
     DrawStick();
     inspector_.Draw(stats_);
+    DrawAds(engine::AdNet::screen(), painter_.fonts().game, static_cast<float>(width_) / ppp_,
+            static_cast<float>(height_) / ppp_, ppp_);
+    DrawPauseMenu();
+    DrawConsentDialog();
     ImGui::Render();
     glViewport(0, 0, width_, height_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -444,6 +557,9 @@ void DesktopApp::Pace(Clock::time_point frameStart) {
 
 int DesktopApp::Run(std::string& error) {
     const bool virtualClock = options_.VirtualClock();
+    // Where a screenshot run starts drawing [seconds of its clock].
+    const double drawFrom =
+        virtualClock && options_.seconds ? *options_.seconds - kDrawnFramesAtEnd * kFixedFrame - 1e-9 : 0.0;
     double elapsed = 0;
     auto last = Clock::now();
     bool first = true;
@@ -455,11 +571,14 @@ int DesktopApp::Run(std::string& error) {
         first = false;
         bool lastFrame = options_.seconds && elapsed + dt >= *options_.seconds - 1e-9;
         if (lastFrame && !options_.screenshot.empty()) capture_ = true;
-        if (!Frame(dt)) break;
-        elapsed += dt;
-        if (lastFrame) break;
+        if (!Frame(dt, elapsed >= drawFrom)) break;
+        if (!paused()) {  // the run's time stands still too
+            elapsed += dt;
+            if (lastFrame) break;
+        }
         if (!virtualClock) Pace(frameStart);
     }
+    SaveBeforeQuit();
     if (!options_.screenshot.empty() && !WritePng(options_.screenshot, captured_, error)) return 2;
     if (recorder_.isOpen() && !recorder_.Close(error)) return 2;
     return 0;

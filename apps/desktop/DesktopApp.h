@@ -6,7 +6,9 @@
 // the scene and the interface (the host's render system); then the tools (inspector, the
 // on-screen stick), the ImGui pass, an optional read-back for a screenshot, and the swap.
 // The loop is capped at Application::targetFrameRate (60 when the game leaves it at the
-// platform default); screenshot runs step a virtual clock instead and draw as fast as they can.
+// platform default); screenshot runs step a virtual clock instead, as fast as the game runs,
+// and draw only their last kDrawnFramesAtEnd frames (so the picture's fades and walk cycles
+// have settled).
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -16,18 +18,21 @@
 #include "InputRecorder.h"
 #include "InputRouter.h"
 #include "Inspector.h"
+#include "PauseMenu.h"
 #include "SceneRenderer.h"
 #include "Screenshot.h"
 #include "SoundEffects.h"
 #include "UiPainter.h"
 #include "Window.h"
+#include "engine/core/Event.h"
 
 namespace engine {
 class SqlitePreferenceStore;
 }
 namespace sim {
 class Autoplayer;
-}
+class OfferPolicy;
+}  // namespace sim
 
 namespace desktop {
 
@@ -48,8 +53,9 @@ public:
 
     // Window, content, preference store, engine, first scene. False with a one-line error.
     bool Start(std::string& error);
-    // One frame of `dt` seconds. False once the player closed the window.
-    bool Frame(double dt);
+    // One frame of `dt` seconds. False once the player closed the window. Without `draw` the
+    // game runs its frame but nothing is drawn or shown (the fast part of a screenshot run).
+    bool Frame(double dt, bool draw = true);
     // The main loop until the window closes or --seconds ran out; then the screenshot and the
     // recording are written. The process exit code: 0, or 2 with `error` set.
     int Run(std::string& error);
@@ -68,6 +74,13 @@ public:
     SoundEffects& sounds() { return sounds_; }
     const DesktopOptions& options() const { return options_; }
     bool focused() const { return focused_; }
+    PauseMenu& pauseMenu() { return pause_; }
+    // With --bot: the autoplayer and its answers to the offers, as the headless runner's.
+    const sim::Autoplayer* bot() const { return bot_.get(); }
+    const sim::OfferPolicy* offers() const { return offers_.get(); }
+    // The game's clocks stand still: the pause menu or the key help is up.
+    bool paused() const { return pause_.isOpen() || pause_.showsKeyHelp() || consent_.isOpen(); }
+    ConsentDialog& consentDialog() { return consent_; }
 
 private:
     // Every path the options name, before the window opens.
@@ -81,6 +94,12 @@ private:
     void LoadFonts();
     void Pace(std::chrono::steady_clock::time_point frameStart);
     void SaveScreenshotNow();
+    void SetPaused(bool paused);
+    void DrawPauseMenu();
+    void DrawConsentDialog();
+    // Closing the window or quitting: the game hears it is going away and the store is made
+    // durable, once.
+    void SaveBeforeQuit();
 
     DesktopOptions options_;
     Window window_;
@@ -89,15 +108,23 @@ private:
     InputRouter input_;
     InputRecorder recorder_;
     Inspector inspector_;
+    PauseMenu pause_;
+    ConsentDialog consent_;
+    engine::ScopedConnection privacyChoices_;  // the settings panel asks for the dialog
+    bool wasPaused_ = false;
+    bool savedForQuit_ = false;
+    std::uint64_t popupsHeard_ = 0;  // the painter's popup count the popup sound last followed
     SoundEffects sounds_;
     std::unique_ptr<engine::SqlitePreferenceStore> store_;
     std::unique_ptr<sim::Autoplayer> bot_;
+    std::unique_ptr<sim::OfferPolicy> offers_;  // with the bot: how it answers the offers
     bool started_ = false;
     bool quit_ = false;
     bool focused_ = true;
     bool capture_ = false;
     bool pendingScreenshot_ = false;  // F12: the captured frame goes to a file
     bool finishEachFrame_ = false;
+    bool drawing_ = true;  // this frame is drawn and shown
     // Whether the screen saver was last allowed; unset until the first frame applies the game's
     // wish (SDL itself starts with the screen saver off).
     std::optional<bool> screensaverAllowed_;

@@ -18,8 +18,8 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 constexpr const char* kFooter =
-    "Keys: WASD or arrows move, F1 inspector, F11 full screen, F12 screenshot. A mouse drag on the floor\n"
-    "or a gamepad's left stick move too. Without a display, use mansion-sim.";
+    "Keys: WASD or arrows move, Esc pause menu, H key help, F1 inspector, F11 full screen, F12 screenshot.\n"
+    "A mouse drag on the floor or a gamepad's left stick move too. Without a display, use mansion-sim.";
 
 // The flags, described once for parsing and for --help; `size` and `seconds` are read into
 // the options once the words are parsed.
@@ -56,7 +56,14 @@ struct CommandLine {
         app.add_option("--seconds", seconds, "run this long, then quit")
             ->type_name("N")
             ->check(cli::NumberAbove(0, 1e9, "a number of seconds > 0"));
-        app.add_flag("--bot", o.bot, "the autoplayer plays (as mansion-sim --bot)");
+        app.add_flag("--bot", o.bot, "the autoplayer plays and declines the offers (as mansion-sim --bot)");
+        app.add_option("--consent", o.consent,
+                       "the player's privacy answer (default: the stored answer; a first run asks)")
+            ->type_name("granted|denied|undecided")
+            ->check(cli::OneOf({"granted", "denied", "undecided"}));
+        app.add_option("--remote-config", o.remoteConfig,
+                       "where the remote settings come from (default: the content's config/remote/default.json)")
+            ->type_name("FILE|URL");
         app.add_option("--record", o.record, "write the session's input as a mansion-sim --input script")
             ->type_name("FILE");
         app.add_option("--size", size, "window size in pixels, 64 to 16384 each (default 1280x720)")

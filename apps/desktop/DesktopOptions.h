@@ -27,6 +27,14 @@ struct DesktopOptions {
     bool inspector = false;  // start with the inspector open (F1 toggles it)
     std::string inspect;     // --inspect PATH: open it on this object
     std::uint64_t seed = 1;
+    std::string consent;  // --consent granted|denied|undecided; empty keeps (or asks for) the answer
+    // --remote-config FILE|URL: where the remote settings are fetched; empty: the content's
+    // config/remote/default.json, the game's published settings.
+    std::string remoteConfig;
+
+    // A player's run, not a tool's: dialogs may wait for an answer. Timed, hidden and
+    // screenshot runs never wait on a dialog.
+    bool Interactive() const { return !hidden && !seconds && screenshot.empty(); }
 
     // A screenshot run is repeatable: it steps a virtual clock by kFixedFrame per frame, as
     // fast as the machine draws, instead of following the wall clock.
@@ -34,6 +42,8 @@ struct DesktopOptions {
 };
 
 inline constexpr double kFixedFrame = 1.0 / 60.0;  // [seconds]
+// A screenshot run draws only its last frames: half a second, enough for pop-in fades to end.
+inline constexpr int kDrawnFramesAtEnd = 30;
 
 // Parses the words after the program name into `options`. nullopt: the game goes on; otherwise
 // the program ends with the code returned (help, version or a one-line error already written).

@@ -142,33 +142,37 @@ int PrimitiveMeshes::MeshIndex(engine::PrimitiveShape shape, bool lowDetail) {
 
 void PrimitiveMeshes::Upload() {
     glGenBuffers(1, &instances_);
-    for (std::size_t i = 0; i < meshes_.size(); ++i) {
+    for (int i = 0; i < kMeshCount; ++i) {
         bool low = i >= 6;
         auto shape = low ? (i == 6 ? engine::PrimitiveShape::Sphere : engine::PrimitiveShape::Capsule)
                          : static_cast<engine::PrimitiveShape>(i);
-        MeshData data = i == kSkirt ? Skirt() : BuildPrimitive(shape, low);
-        Gpu& g = meshes_[i];
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ebo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(unsigned)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), BufferOffset(3 * sizeof(float)));
-        for (GLuint location = 2; location <= 10; ++location) {
-            glEnableVertexAttribArray(location);
-            glVertexAttribDivisor(location, 1);
-        }
-        g.count = static_cast<GLsizei>(data.indices.size());
+        Add(i == kSkirt ? Skirt() : BuildPrimitive(shape, low));
     }
+}
+
+int PrimitiveMeshes::Add(const MeshData& data) {
+    Gpu& g = meshes_.emplace_back();
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(unsigned)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), BufferOffset(3 * sizeof(float)));
+    for (GLuint location = 2; location <= 10; ++location) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribDivisor(location, 1);
+    }
+    g.count = static_cast<GLsizei>(data.indices.size());
     glBindVertexArray(0);
+    return static_cast<int>(meshes_.size() - 1);
 }
 
 void PrimitiveMeshes::SetInstances(const std::vector<MeshInstance>& instances) {
@@ -197,7 +201,7 @@ void PrimitiveMeshes::DrawInstanced(int mesh, std::size_t first, std::size_t cou
         glVertexAttribPointer(static_cast<GLuint>(6 + c), 3, GL_FLOAT, GL_FALSE, stride,
                               at(offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
-    glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, shading)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, shading)));
     glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
 }
 

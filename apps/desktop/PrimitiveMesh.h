@@ -22,13 +22,13 @@ struct MeshData {
 MeshData BuildPrimitive(engine::PrimitiveShape shape, bool lowDetail = false);
 
 // What each drawn copy of a mesh carries, read by the shaders as per-instance attributes
-// (locations 2 to 10): placement, the normals' matrix, colour, and three shading values
-// (contact darkening base and height, floor boards on or off).
+// (locations 2 to 10): placement, the normals' matrix, colour, and four shading values
+// (contact darkening base and height, floor boards on or off, glow).
 struct MeshInstance {
     std::array<float, 16> model;
     std::array<float, 9> normal;
     std::array<float, 4> color;
-    std::array<float, 3> shading;
+    std::array<float, 4> shading;
 };
 
 class PrimitiveMeshes {
@@ -46,6 +46,8 @@ public:
     static int MeshIndex(engine::PrimitiveShape shape, bool lowDetail);
 
     void Upload();
+    // Uploads one more mesh (a model's piece); its index for DrawInstanced.
+    int Add(const MeshData& data);
     // Uploads the instances; DrawInstanced then draws runs of them.
     void SetInstances(const std::vector<MeshInstance>& instances);
     // Draws instances [first, first + count) of the last SetInstances with mesh `mesh`.
@@ -56,7 +58,7 @@ private:
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
     };
-    std::array<Gpu, kMeshCount> meshes_{};
+    std::vector<Gpu> meshes_;
     GLuint instances_ = 0;
     std::size_t capacity_ = 0;
 };

@@ -29,14 +29,14 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;     // per instance, locations 2-5
 layout(location = 6) in mat3 iNormal;    // 6-8
 layout(location = 9) in vec4 iColor;
-layout(location = 10) in vec3 iShading;  // contact darkening base and height, boards
+layout(location = 10) in vec4 iShading;  // contact darkening base and height, boards, glow
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vLight;
 flat out vec4 vColor;
-flat out vec3 vShading;
+flat out vec4 vShading;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -53,7 +53,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vLight;
 flat in vec4 vColor;
-flat in vec3 vShading;
+flat in vec4 vShading;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uSkyColor;
@@ -65,6 +65,11 @@ uniform vec4 uFocus;        // xyz: the spot the lamp lights, w: its radius
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform vec3 uVignette;     // x: strength, yz: 1 / viewport size [pixels]
+// The lamps and candles near the view: warm pools of light of their own.
+const int kLamps = 6;
+uniform int uLampCount;
+uniform vec4 uLamps[kLamps];       // xyz: position, w: reach [units]
+uniform vec3 uLampColors[kLamps];  // linear
 out vec4 fragColor;
 
 // Gamma 2 instead of 2.2: a multiply and a square root, cheap for a software rasteriser.
@@ -84,18 +89,20 @@ float boards(vec2 p) {
     return shade * grain * mix(0.55, 1.0, seam);
 }
 
+// Eight bilinear comparisons (each already a 2 x 2 filter) on a Poisson disc about three
+// texels wide, turned per pixel so the edge is a soft gradient rather than bands.
+const vec2 kDisc[8] = vec2[](vec2(-0.61, 0.33), vec2(0.17, 0.91), vec2(0.81, 0.45), vec2(0.64, -0.52),
+                             vec2(-0.05, -0.97), vec2(-0.78, -0.46), vec2(0.08, 0.12), vec2(-0.33, 0.71));
 float shadowAt(vec3 n) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, uToLight), 0.0, 1.0);
-    float bias = 0.0006 + 0.0025 * slope;
-    // Four bilinear comparisons (each already a 2 x 2 filter) give a soft edge.
+    float bias = 0.0008 + 0.003 * slope;
+    float a = hash(gl_FragCoord.xy) * 6.2831;
+    mat2 turn = mat2(cos(a), sin(a), -sin(a), cos(a));
     float s = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2((i & 1) == 0 ? -0.75 : 0.75, (i & 2) == 0 ? -0.75 : 0.75) * uShadowTexel;
-        s += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
-    }
-    return s * 0.25;
+    for (int i = 0; i < 8; ++i) s += texture(uShadowMap, vec3(p.xy + turn * kDisc[i] * (1.6 * uShadowTexel), p.z - bias));
+    return s * 0.125;
 }
 
 void main() {
@@ -115,7 +122,16 @@ void main() {
     float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.35 * sh;
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
     vec3 light = toLinear(uLightColor);
-    vec3 c = base * (hemi * ao * 0.55 + light * ndl * sh) * pool + light * spec * 0.5 + rim * toLinear(uSkyColor) * ao;
+    vec3 lamps = vec3(0.0);
+    for (int i = 0; i < uLampCount; ++i) {
+        vec3 d = uLamps[i].xyz - vWorld;
+        float dist = length(d);
+        float reach = uLamps[i].w;
+        float fall = 1.0 / (1.0 + dist * dist / (0.18 * reach * reach)) * (1.0 - smoothstep(0.6 * reach, reach, dist));
+        lamps += uLampColors[i] * fall * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
+    }
+    vec3 c = base * (hemi * ao * 0.55 + light * ndl * sh + lamps * ao) * pool + light * spec * 0.5 +
+             rim * toLinear(uSkyColor) * ao + base * vShading.w;
     float d = length(uCameraPos - vWorld);
     c = mix(c, toLinear(uFogColor), smoothstep(uFog.x, uFog.y, d) * 0.7);
     // The corners darken here rather than in a pass of their own over the whole screen.
@@ -196,6 +212,9 @@ void main() {
     fragColor = vec4(c.rgb * (0.8 + 0.35 * glow) * shade, 1.0);
 }
 )";
+
+// The pieces every character is made of (see CharacterFigure.h).
+constexpr const char* kFigureModel = "models/figure.glb";
 
 Matrix4 WorldMatrix(const engine::Transform& t) {
     Matrix4 local = Matrix4::TRS(t.localPosition(), t.localRotation(), t.localScale());
@@ -314,6 +333,7 @@ void SceneRenderer::Render(const engine::Camera* camera, int width, int height, 
     figures_.clear();
     translucent_.clear();
     blobs_.clear();
+    lamps_.clear();
     billboards_.clear();
     placeholders_.clear();
 
@@ -348,7 +368,7 @@ void SceneRenderer::Render(const engine::Camera* camera, int width, int height, 
             in.model = item.model.m;
             in.normal = NormalMatrix(item.model);
             in.color = {item.color.r, item.color.g, item.color.b, item.color.a};
-            in.shading = {item.aoBase, item.aoHeight, item.boards ? 1.0f : 0.0f};
+            in.shading = {item.aoBase, item.aoHeight, item.boards ? 1.0f : 0.0f, item.glow};
             instances_.push_back(in);
         }
     meshes_.SetInstances(instances_);
@@ -420,8 +440,45 @@ void SceneRenderer::Collect(const engine::Camera& camera, float dt) {
         std::erase_if(walkers_, [this](const auto& w) { return w.second.seenFrame + 120 < frame_; });
 }
 
+void SceneRenderer::AddModel(const engine::Renderer& r, const LoadedModel& model,
+                             const engine::Camera& camera) {
+    const Matrix4 world = WorldMatrix(r.transform());
+    const Color tint = r.MaterialColor();
+    // Contact darkening from the model's own foot to a third of its height.
+    Vec3 lo = world.MultiplyPoint3x4(model.bounds.min()), hi = world.MultiplyPoint3x4(model.bounds.max());
+    float base = std::min(lo.y, hi.y), height = std::fabs(hi.y - lo.y);
+    float depth = Depth(camera, world.MultiplyPoint3x4(model.bounds.center));
+    for (const ModelPiece& piece : model.pieces) {
+        Item item;
+        item.mesh = piece.mesh;
+        item.model = world * piece.local;
+        // A renderer's material tints the model (a ghost's see-through white leaves it be).
+        item.color = {piece.color.r * tint.r, piece.color.g * tint.g, piece.color.b * tint.b,
+                      piece.color.a * tint.a};
+        item.glow = piece.glow;
+        item.depth = depth;
+        if (height > 0.3f) {
+            item.aoBase = base;
+            item.aoHeight = std::clamp(height * 0.3f, 0.15f, 0.8f);
+        }
+        item.castsShadow = piece.glow < 0.5f;  // a flame or a bulb does not block light
+        if (piece.glow >= 0.5f) {
+            Vec3 at = item.model.MultiplyPoint3x4(piece.glowCenter);
+            float strength = std::min(piece.glow, 2.5f);
+            lamps_.push_back({at, piece.color, strength, (at - focus_).SqrLength()});
+        }
+        (item.color.a < 0.99f ? translucent_ : opaque_).push_back(item);
+    }
+    ++counts_.meshes;
+}
+
 void SceneRenderer::AddMesh(const engine::Renderer& r, const engine::Camera& camera) {
     const auto& mr = static_cast<const engine::MeshRenderer&>(r);
+    if (!mr.model.empty())
+        if (const LoadedModel* model = models_.Get(mr.model)) {
+            AddModel(r, *model, camera);
+            return;
+        }
     engine::Bounds b = r.bounds();
     Item item;
     item.mesh = PrimitiveMeshes::MeshIndex(mr.shape, false);
@@ -500,7 +557,28 @@ void SceneRenderer::AddCharacter(const engine::GameObject& o, const engine::Rend
     parts_.clear();
     BuildFigure(root, widthScale, look, pose, parts_);
     float depth = Depth(camera, b.center);
+    const LoadedModel* figure = models_.Get(kFigureModel);
     for (const FigurePart& p : parts_) {
+        bool modelled = false;
+        if (figure != nullptr)
+            for (const ModelPiece& piece : figure->pieces) {
+                if (piece.node != p.piece) continue;
+                modelled = true;
+                // The character's own colours go on the pieces' "main", "skin" and "hair".
+                Color c = piece.material == "main"   ? p.color
+                          : piece.material == "skin" ? look.skin
+                          : piece.material == "hair" ? look.hair
+                                                     : piece.color;
+                Item item;
+                item.mesh = piece.mesh;
+                item.model = p.model * piece.local;
+                item.color = c;
+                item.depth = depth;
+                item.aoBase = feet.y;
+                item.aoHeight = height * 0.25f;
+                figures_.push_back(item);
+            }
+        if (modelled) continue;
         Item item;
         item.mesh = p.skirt ? PrimitiveMeshes::kSkirt : PrimitiveMeshes::MeshIndex(p.shape, true);
         item.model = p.model;
@@ -609,11 +687,57 @@ void SceneRenderer::UseLit(const engine::Camera& camera) {
     lit_.Set("uFog", engine::Vec2{far * 0.55f, far});
     glUniform4f(lit_.Location("uFocus"), focus_.x, focus_.y, focus_.z, focusRadius_);
     lit_.Set("uShadowTexel", 1.0f / static_cast<float>(shadowSize_));
+    SetLamps();
     lit_.Set("uVignette",
              Vec3{look_.vignette, 1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_)});
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     lit_.Set("uShadowMap", 0);
+}
+
+void SceneRenderer::SetLamps() {
+    // The candles of one chandelier light the room as one lamp: glowing pieces a metre apart
+    // or less are gathered, then the nearest few to the view are kept.
+    struct Group {
+        Vec3 sum;
+        Color color;
+        float strength = 0;
+        int count = 0;
+        Vec3 center() const { return sum * (1.0f / static_cast<float>(count)); }
+    };
+    std::vector<Group> groups;
+    for (const Lamp& l : lamps_) {
+        auto near = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+            return (g.center() - l.position).SqrLength() < 1.0f;
+        });
+        if (near == groups.end()) near = groups.insert(groups.end(), Group{{}, l.color, 0, 0});
+        near->sum = near->sum + l.position;
+        near->strength += l.strength;
+        ++near->count;
+    }
+    std::sort(groups.begin(), groups.end(), [this](const Group& a, const Group& b) {
+        return (a.center() - focus_).SqrLength() < (b.center() - focus_).SqrLength();
+    });
+    constexpr std::size_t kLamps = 6;  // as the lit shader's kLamps
+    std::array<float, kLamps * 4> places{};
+    std::array<float, kLamps * 3> colors{};
+    const std::size_t n = std::min(groups.size(), kLamps);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Group& g = groups[i];
+        float strength = std::min(g.strength, 4.0f);
+        Vec3 c = g.center();
+        places[i * 4 + 0] = c.x;
+        places[i * 4 + 1] = c.y;
+        places[i * 4 + 2] = c.z;
+        places[i * 4 + 3] = 3.0f + 1.2f * strength;
+        // Linear light, as the shader works: the colour squared.
+        colors[i * 3 + 0] = g.color.r * g.color.r * 0.35f * strength;
+        colors[i * 3 + 1] = g.color.g * g.color.g * 0.35f * strength;
+        colors[i * 3 + 2] = g.color.b * g.color.b * 0.35f * strength;
+    }
+    glUniform1i(lit_.Location("uLampCount"), static_cast<GLint>(n));
+    glUniform4fv(lit_.Location("uLamps"), static_cast<GLsizei>(kLamps), places.data());
+    glUniform3fv(lit_.Location("uLampColors"), static_cast<GLsizei>(kLamps), colors.data());
 }
 
 void SceneRenderer::DrawRuns(std::size_t begin, std::size_t end) {

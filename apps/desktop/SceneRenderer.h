@@ -12,6 +12,7 @@
 
 #include "CharacterFigure.h"
 #include "GlProgram.h"
+#include "ModelCache.h"
 #include "PrimitiveMesh.h"
 #include "TextureCache.h"
 #include "engine/core/Math.h"
@@ -70,6 +71,8 @@ public:
     LookSettings& look() { return look_; }
     const std::vector<PlaceholderLabel>& placeholderLabels() const { return placeholders_; }
     const RenderCounts& counts() const { return counts_; }
+    // Frames drawn since Init.
+    std::uint64_t framesDrawn() const { return frame_; }
 
     // Whether an object is drawn as a character figure instead of its own shape.
     static bool IsCharacter(const engine::GameObject& object, const engine::Renderer& renderer);
@@ -84,6 +87,14 @@ private:
         float depth = 0;      // from the camera, for sorting the translucent ones
         bool boards = false;  // a floor: drawn as wooden boards
         bool castsShadow = true;
+        float glow = 0;  // emissive strength
+    };
+    // A glowing piece of a model that lights its surroundings.
+    struct Lamp {
+        engine::Vec3 position;
+        engine::Color color;
+        float strength;
+        float distance2;  // from the view's focus, to keep the nearest
     };
     struct Billboard {
         engine::Vec3 center;
@@ -101,6 +112,7 @@ private:
 
     void Collect(const engine::Camera& camera, float dt);
     void AddMesh(const engine::Renderer& r, const engine::Camera& camera);
+    void AddModel(const engine::Renderer& r, const LoadedModel& model, const engine::Camera& camera);
     // `renderer` is nullptr for a capsule body with nothing drawn on it.
     void AddCharacter(const engine::GameObject& o, const engine::Renderer* renderer,
                       const engine::Bounds& worldBounds, const engine::Camera& camera, float dt);
@@ -109,6 +121,7 @@ private:
     void DrawBackdrop(const engine::Camera* camera);
     void DrawShadowPass();
     void UseLit(const engine::Camera& camera);
+    void SetLamps();
     // Instances [begin, end) of this frame's list, one draw per run of the same mesh.
     void DrawRuns(std::size_t begin, std::size_t end);
     void DrawBlobs(const engine::Camera& camera);
@@ -117,6 +130,8 @@ private:
     bool ready_ = false;
     GlProgram lit_, depth_, billboard_, backdrop_;
     PrimitiveMeshes meshes_;
+    ModelCache models_{meshes_};
+    std::vector<Lamp> lamps_;
     TextureCache textures_;
     LookSettings look_;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;

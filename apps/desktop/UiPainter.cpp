@@ -120,8 +120,8 @@ UiPainter::Card UiPainter::PlaceholderCard(const std::string& sprite) {
     std::uint32_t h = 2166136261u;
     for (unsigned char c : sprite) h = (h ^ c) * 16777619u;
     Card card;
-    ImGui::ColorConvertHSVtoRGB(static_cast<float>(h % 360) / 360.0f, 0.42f, 0.58f, card.color.x, card.color.y,
-                                card.color.z);
+    ImGui::ColorConvertHSVtoRGB(static_cast<float>(h % 360) / 360.0f, 0.42f, 0.58f, card.color.x,
+                                card.color.y, card.color.z);
     card.color.w = 1;
     if (std::optional<Glyph> emoji = EmojiGlyph(sprite)) {
         card.symbol = emoji->text;
@@ -129,10 +129,10 @@ UiPainter::Card UiPainter::PlaceholderCard(const std::string& sprite) {
     }
     auto has = [&sprite](const char* word) { return sprite.find(word) != std::string::npos; };
     static const std::pair<const char*, const char*> kRoles[] = {
-        {"sing", "\u266A"},   {"violin", "\u266B"}, {"piano", "\u266B"}, {"pianist", "\u266B"},
-        {"guitar", "\u266B"}, {"sax", "\u266B"},    {"cello", "\u266B"}, {"harp", "\u266B"},
-        {"band", "\u266B"},   {"music", "\u266B"},  {"dj", "\u266B"},    {"danc", "\u2726"},
-        {"bartend", "\u2666"}, {"waiter", "\u2666"}, {"vip", "\u2605"},  {"star", "\u2605"},
+        {"sing", "\u266A"},    {"violin", "\u266B"}, {"piano", "\u266B"}, {"pianist", "\u266B"},
+        {"guitar", "\u266B"},  {"sax", "\u266B"},    {"cello", "\u266B"}, {"harp", "\u266B"},
+        {"band", "\u266B"},    {"music", "\u266B"},  {"dj", "\u266B"},    {"danc", "\u2726"},
+        {"bartend", "\u2666"}, {"waiter", "\u2666"}, {"vip", "\u2605"},   {"star", "\u2605"},
     };
     for (const auto& [word, symbol] : kRoles)
         if (has(word)) {
@@ -142,7 +142,8 @@ UiPainter::Card UiPainter::PlaceholderCard(const std::string& sprite) {
     return card;
 }
 
-void UiPainter::DrawPlaceholderCard(ImDrawList& list, const Quad& q, const std::string& sprite, ImVec4 tint) const {
+void UiPainter::DrawPlaceholderCard(ImDrawList& list, const Quad& q, const std::string& sprite,
+                                    ImVec4 tint) const {
     Card card = PlaceholderCard(sprite);
     DrawPanel(list, q, {card.color.x * tint.x, card.color.y * tint.y, card.color.z * tint.z, tint.w}, false);
     if (card.symbol.empty() || fonts_.game == nullptr) return;
@@ -218,8 +219,10 @@ UiPainter::Effect UiPainter::EffectFor(const engine::Graphic& graphic) {
                 const engine::Canvas& canvas = *parent->gameObject().GetComponent<engine::Canvas>();
                 Vec2 size = engine::UiLayout::Place(o).size, whole = canvas.size();
                 shown.since = now_;
-                shown.pops = o.GetComponent<engine::Animator>() == nullptr &&
-                             size.x * size.y >= 0.2f * whole.x * whole.y;
+                bool animated = o.GetComponent<engine::Animator>() != nullptr;
+                shown.pops = !animated && size.x * size.y >= 0.2f * whole.x * whole.y;
+                // The offers and their follow-ups open with an animation of their own.
+                if (animated) ++popupsOpened_;
             }
             shown.lastFrame = paintFrame_;
             double age = now_ - shown.since;
@@ -253,11 +256,11 @@ bool UiPainter::ToQuad(const engine::UiDrawItem& item, const engine::Camera* cam
     out = {c[0], c[1], c[2], c[3]};
     Vec3 center = (p.corners[0] + p.corners[2]) * 0.5f;
     float depth = camera->WorldToScreenPoint(center).z;
-    float pixelsPerUnit =
-        camera->orthographic
-            ? static_cast<float>(camera->pixelHeight()) / (2 * camera->orthographicSize)
-            : static_cast<float>(camera->pixelHeight()) /
-                  (2 * std::tan(camera->fieldOfView * engine::kDeg2Rad * 0.5f) * std::max(depth, 1e-3f));
+    float pixelsPerUnit = camera->orthographic
+                              ? static_cast<float>(camera->pixelHeight()) / (2 * camera->orthographicSize)
+                              : static_cast<float>(camera->pixelHeight()) /
+                                    (2 * std::tan(camera->verticalFieldOfView() * engine::kDeg2Rad * 0.5f) *
+                                     std::max(depth, 1e-3f));
     textScale = p.scale * pixelsPerUnit / ppp_;
     return true;
 }

@@ -48,6 +48,8 @@ public:
     const UiFonts& fonts() const { return fonts_; }
     void SetPressed(engine::Button* button) { pressed_ = button; }
     void SetHovered(engine::Button* button) { hovered_ = button; }
+    // Popups (top-level elements with an animator of their own) that appeared on screen so far.
+    std::uint64_t popupsOpened() const { return popupsOpened_; }
 
     // The visible scale and alpha an opening or closing popup has at its animator's state.
     struct PopEffect {
@@ -119,6 +121,7 @@ private:
     };
     std::unordered_map<std::uint32_t, Shown> shown_;  // by object handle
     std::uint64_t paintFrame_ = 0;
+    std::uint64_t popupsOpened_ = 0;
     double now_ = 0;
 };
 

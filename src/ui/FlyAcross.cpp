@@ -3,6 +3,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/UiLayout.h"
 
 namespace game {
 
@@ -11,13 +12,17 @@ void FlyAcross::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "from", from);
     engine::Field(v, "to", to);
     engine::Field(v, "duration", duration);
+    engine::Field(v, "toFromRight", toFromRight);
 }
 
 void FlyAcross::OnEnable() {
     engine::Transform& t = transform();
     engine::Tweens::Kill(t);
     t.SetLocalPosition(from);
-    engine::Tweens::MoveLocal(t, to, duration);
+    engine::Vec3 end = to;
+    if (toFromRight && t.parent() != nullptr)
+        end.x += engine::UiLayout::Place(t.parent()->gameObject()).size.x;
+    engine::Tweens::MoveLocal(t, end, duration);
 }
 
 void FlyAcross::OnDisable() {

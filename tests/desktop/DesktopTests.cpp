@@ -1,10 +1,11 @@
 // The desktop game in a real window (run under xvfb-run; skipped when no display opens).
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <stb_image.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <SDL.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,23 +17,34 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Autoplayer.h"
 #include "CharacterFigure.h"
 #include "DesktopApp.h"
 #include "DesktopHaptics.h"
 #include "DesktopOptions.h"
 #include "InputRecorder.h"
+#include "ModelCache.h"
+#include "OfferPolicy.h"
+#include "PauseMenu.h"
 #include "SoundEffects.h"
 #include "UiPainter.h"
+#include "engine/adnet/AdNet.h"
+#include "engine/adnet/AdScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Content.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiLayout.h"
 #include "establishment/Upgradable.h"
 #include "player/TouchJoystick.h"
 #include "player/TouchTracker.h"
+#include "services/sdk/ConsentService.h"
+#include "ui/FlyAcross.h"
 
 // Leak checking (sanitizer builds): SDL starts D-Bus, which keeps a connection buffer to the end.
 extern "C" const char* __lsan_default_suppressions() {
@@ -65,10 +77,9 @@ bool DisplayOpens() {
 }
 
 fs::path TestDir() {
-    fs::path dir =
-        fs::temp_directory_path() /
-        ("mansion-desktop-" + std::to_string(::getpid()) + "-" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::path dir = fs::temp_directory_path() /
+                   ("mansion-desktop-" + std::to_string(::getpid()) + "-" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -81,6 +92,7 @@ desktop::DesktopOptions ShowroomOptions(const fs::path& dir) {
     o.prefsPath = (dir / "prefs.db").string();
     o.userDataFolder = dir.string();
     o.mute = true;
+    o.consent = "denied";  // answered, so no privacy question waits over the game
     return o;
 }
 
@@ -167,6 +179,24 @@ protected:
         e.key.keysym.sym = SDL_GetKeyFromScancode(key);
         SDL_PushEvent(&e);
     }
+    // Moves the display's pointer there: the dialogs' toolkit reads where the pointer is from
+    // the display, not from events. Waits until it has seen the move.
+    void PointAt(SDL_Point p) {
+        SDL_WarpMouseInWindow(app_->window().sdl(), p.x, p.y);
+        for (int i = 0; i < 120; ++i) {
+            Frames(1);
+            ImVec2 seen = ImGui::GetIO().MousePos;
+            if (std::fabs(seen.x - static_cast<float>(p.x)) < 1.5f &&
+                std::fabs(seen.y - static_cast<float>(p.y)) < 1.5f)
+                return;
+            if (i % 20 == 19) SDL_WarpMouseInWindow(app_->window().sdl(), p.x, p.y);
+        }
+        ADD_FAILURE() << "the pointer never reached " << p.x << ", " << p.y;
+    }
+    void Press(SDL_Keycode key) {
+        Key(SDL_GetScancodeFromKey(key), true);
+        Key(SDL_GetScancodeFromKey(key), false);
+    }
     void Click(SDL_Point p) {
         Mouse(SDL_MOUSEBUTTONDOWN, p);
         Frames(1);
@@ -213,6 +243,23 @@ TEST_F(Desktop, RendersTheSceneWithItsInterfaceIntoAFrameOfManyColours) {
             white += q[0] > 230 && q[1] > 230 && q[2] > 230;
         }
     EXPECT_GT(white, 200);
+}
+
+// A long screenshot run steps the game on its virtual clock and draws only its closing frames,
+// so ten minutes of play take seconds rather than ten minutes of drawing.
+TEST_F(Desktop, AScreenshotRunPlaysEveryFrameButDrawsOnlyTheLastOnes) {
+    desktop::DesktopOptions o = ShowroomOptions(dir_);
+    o.screenshot = (dir_ / "shot.png").string();
+    o.seconds = 4.0;
+    desktop::DesktopApp& app = Start(o);
+    const std::uint64_t framesBefore = engine::Time::frameCount();
+    std::string error;
+    ASSERT_EQ(app.Run(error), 0) << error;
+    EXPECT_EQ(engine::Time::frameCount() - framesBefore, 240u);
+    EXPECT_EQ(app.scene().framesDrawn(), static_cast<std::uint64_t>(desktop::kDrawnFramesAtEnd));
+    EXPECT_NEAR(engine::Time::time(), 4.0, 1e-6);
+    EXPECT_TRUE(fs::is_regular_file(o.screenshot));
+    EXPECT_EQ(app.lastCapture().width, 1280);
 }
 
 TEST_F(Desktop, AMouseDragOnTheFloorSteersTheJoystickAndTouchesTheScreen) {
@@ -393,6 +440,176 @@ TEST_F(DesktopLevel, TheSettingsButtonOpensThePanelWhereTheSoundToggleIsStored) 
     EXPECT_FALSE(engine::Application::audioPause);
 }
 
+// Esc stops the game's clocks and opens the pause menu; the key help lists the keys; "Save
+// and quit" ends the game with the store written through to its database file (not only to
+// its write-ahead log), so the cash of the moment survives whatever happens to the process.
+TEST_F(DesktopLevel, EscPausesTheGameAndQuittingFromTheMenuSavesTheStore) {
+    ASSERT_TRUE(WaitForActive("HUD/GamePlayPanel", 10));
+    Frames(120);  // an income tick or two
+    Press(SDLK_ESCAPE);
+    Frames(2);
+    ASSERT_TRUE(app_->pauseMenu().isOpen());
+    const double gameTime = engine::Time::time(), realTime = engine::Time::unscaledTime();
+    Frames(90);
+    EXPECT_EQ(engine::Time::time(), gameTime) << "the game clock runs while paused";
+    EXPECT_EQ(engine::Time::unscaledTime(), realTime) << "the real clock runs while paused";
+
+    Press(SDLK_h);
+    Frames(2);
+    EXPECT_TRUE(app_->pauseMenu().showsKeyHelp());
+    ASSERT_EQ(app_->pauseMenu().buttons().size(), 1u);
+    EXPECT_GE(desktop::KeyHelpLines().size(), 10u);
+    Press(SDLK_ESCAPE);  // back to the menu
+    Frames(2);
+    EXPECT_FALSE(app_->pauseMenu().showsKeyHelp());
+    ASSERT_TRUE(app_->pauseMenu().isOpen());
+
+    const auto& buttons = app_->pauseMenu().buttons();
+    auto quit = std::find_if(buttons.begin(), buttons.end(),
+                             [](const auto& b) { return b.label == "Save and quit"; });
+    ASSERT_NE(quit, buttons.end());
+    SDL_Point at{static_cast<int>((quit->minX + quit->maxX) / 2),
+                 static_cast<int>((quit->minY + quit->maxY) / 2)};
+    std::int32_t money = engine::PlayerPrefs::GetInt("Money", -1);
+    ASSERT_GT(money, 0);
+    PointAt(at);
+    Mouse(SDL_MOUSEBUTTONDOWN, at);
+    Frames(1);
+    Mouse(SDL_MOUSEBUTTONUP, at);
+    bool running = true;
+    for (int i = 0; i < 5 && running; ++i) running = app_->Frame(desktop::kFixedFrame);
+    EXPECT_FALSE(running) << "the game did not quit";
+
+    // The database file alone, as a crash right now would leave it.
+    fs::copy_file(dir_ / "prefs.db", dir_ / "copy.db");
+    engine::SqlitePreferenceStore copy;
+    ASSERT_TRUE(copy.Open((dir_ / "copy.db").string()));
+    EXPECT_EQ(copy.GetInt("Money", -1), money);
+}
+
+// The desktop bot plays on past the offers as the headless runner's does: it declines them
+// with the runner's policy instead of standing before the first free-level popup.
+TEST_F(Desktop, TheBotAnswersTheOffersAndKeepsPlayingTheLevel) {
+    desktop::DesktopOptions o = ShowroomOptions(dir_);
+    o.contentDir = MANSION_TEST_CONTENT_DIR;
+    o.scene = "level";
+    o.bot = true;
+    o.screenshot = (dir_ / "bot.png").string();
+    o.seconds = 240.0;
+    desktop::DesktopApp& app = Start(o);
+    std::string error;
+    ASSERT_EQ(app.Run(error), 0) << error;
+    ASSERT_NE(app.offers(), nullptr);
+    const sim::OfferPolicy::Stats& answered = app.offers()->stats();
+    EXPECT_GE(answered.continued + answered.declined, 1) << "no offer was answered";
+    EXPECT_GE(app.bot()->stats().levelsPaid, 8) << "the bot stopped paying";
+    engine::GameObject* popup = engine::Engine::Get().Find("HUD/GirlPopup");
+    EXPECT_TRUE(popup == nullptr || !popup->activeInHierarchy())
+        << "left standing before the free-level offer";
+}
+
+// The publisher layer starts in the desktop game as in the headless runner, once the privacy
+// question is answered: by --consent, or by the player in the dialog of the first run. Then a
+// banner shows and the ad impressions are recorded.
+TEST_F(Desktop, OnceConsentIsGivenTheGameShowsABannerAndRecordsImpressions) {
+    struct Case {
+        const char* consent;  // --consent; empty: the dialog asks
+        bool dialog;
+    };
+    for (const Case c : {Case{"granted", false}, Case{"", true}}) {
+        SCOPED_TRACE(c.dialog ? "answered in the dialog" : "--consent granted");
+        app_.reset();
+        fs::path dir = dir_ / (c.dialog ? "dialog" : "flag");
+        fs::create_directories(dir);
+        desktop::DesktopOptions o = ShowroomOptions(dir);
+        o.contentDir = MANSION_TEST_CONTENT_DIR;
+        o.scene = "level";
+        o.consent = c.consent;
+        o.bot = true;  // as the runner's ads scenario: the bot plays, declining the offers
+        o.eventsFile = (dir / "events.jsonl").string();
+        Start(o);
+        Frames(2);
+        ASSERT_EQ(app_->consentDialog().isOpen(), c.dialog);
+        if (c.dialog) {
+            EXPECT_TRUE(app_->paused()) << "the game runs on behind the privacy question";
+            const auto& buttons = app_->consentDialog().buttons();
+            auto accept = std::find_if(buttons.begin(), buttons.end(),
+                                       [](const auto& b) { return b.label == "Accept"; });
+            ASSERT_NE(accept, buttons.end());
+            SDL_Point at{static_cast<int>((accept->minX + accept->maxX) / 2),
+                         static_cast<int>((accept->minY + accept->maxY) / 2)};
+            PointAt(at);
+            Mouse(SDL_MOUSEBUTTONDOWN, at);
+            Frames(1);
+            Mouse(SDL_MOUSEBUTTONUP, at);
+            Frames(2);
+            ASSERT_FALSE(app_->consentDialog().isOpen()) << "the answer was not taken";
+            EXPECT_EQ(engine::PlayerPrefs::GetInt(Talvik::Privacy::ConsentService::kAnalyticsKey, -1), 1);
+        }
+        // The layer's start-up waits on real-time timeouts: run the game's frames undrawn.
+        bool banner = false;
+        for (int i = 0; i < 60 * 150 && !banner; ++i) {
+            ASSERT_TRUE(app_->Frame(desktop::kFixedFrame, false));
+            banner = engine::AdNet::screen().Banner() != nullptr;
+        }
+        EXPECT_TRUE(banner) << "no banner within 150 s";
+        for (int i = 0; i < 60 * 5; ++i) ASSERT_TRUE(app_->Frame(desktop::kFixedFrame, false));
+        app_->CaptureNextFrame();
+        Frames(1);
+        std::ifstream events(o.eventsFile);
+        std::stringstream text;
+        text << events.rdbuf();
+        EXPECT_NE(text.str().find("ad_impression"), std::string::npos) << "no impression recorded";
+    }
+}
+
+// The play screen fits every window shape: at 16:9, 4:3, 21:9 and 9:16 every button of the
+// HUD (the play screen's, the settings panel's and every popup's, shown or not) and every
+// popup window lies inside the window. Flying rewards cross the screen from edge to edge, so
+// only their height is checked.
+TEST_F(Desktop, EveryHudButtonAndPopupLiesInsideTheWindowAtEveryAspect) {
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    for (const Case c :
+         {Case{"16:9", 1280, 720}, Case{"4:3", 960, 720}, Case{"21:9", 1680, 720}, Case{"9:16", 405, 720}}) {
+        SCOPED_TRACE(c.name);
+        app_.reset();
+        desktop::DesktopOptions o = ShowroomOptions(dir_);
+        o.contentDir = MANSION_TEST_CONTENT_DIR;
+        o.scene = "level";
+        o.width = c.width;
+        o.height = c.height;
+        Start(o);
+        Frames(30);
+        app_->CaptureNextFrame();
+        Frames(1);
+        ASSERT_EQ(app_->lastCapture().width, c.width);
+        ASSERT_EQ(app_->lastCapture().height, c.height);
+        int checked = 0;
+        for (const auto& object : engine::Engine::Get().Objects()) {
+            const engine::GameObject& g = *object;
+            const std::string path = g.Path();
+            if (path.rfind("HUD/", 0) != 0) continue;
+            const bool window = path.ends_with("Popup/Window") || path.ends_with("Panel/Window");
+            if (g.GetComponent<engine::Button>() == nullptr && !window) continue;
+            const bool flies = g.GetComponent<game::FlyAcross>() != nullptr;
+            engine::UiPlacement p = engine::UiLayout::Place(g);
+            for (const engine::Vec3& q : p.corners) {
+                if (!flies) {
+                    EXPECT_GE(q.x, -0.5f) << path;
+                    EXPECT_LE(q.x, static_cast<float>(c.width) + 0.5f) << path;
+                }
+                EXPECT_GE(q.y, -0.5f) << path;
+                EXPECT_LE(q.y, static_cast<float>(c.height) + 0.5f) << path;
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 25) << "the HUD's buttons were not found";
+    }
+}
+
 // Every way of steering on the desktop is a finger that the game's touch tracker follows.
 TEST_F(DesktopLevel, TheKeysAndAGamepadStickSteerTheAvatarThroughTheTouchTracker) {
     ASSERT_TRUE(WaitForActive("HUD/GamePlayPanel", 10)) << "the play screen never showed";
@@ -537,6 +754,8 @@ TEST(DesktopOptions, BadFlagsAreOneLineErrors) {
         {{"--size", "10x10"}, "--size: expects WIDTHxHEIGHT"},
         {{"--seed", "-1"}, "--seed: expects a whole number"},
         {{"--record"}, "--record needs a value"},
+        {{"--consent", "granted", "--remote-config", "r.json"}, ""},
+        {{"--consent", "maybe"}, "expects granted, denied or undecided"},
         {{"--window"}, "not expected: --window"},
     };
     for (const Case& c : cases) {
@@ -559,11 +778,11 @@ struct RunResult {
     std::string err;
 };
 
-RunResult RunBinary(const std::string& env, const std::string& args, const fs::path& dir) {
+RunResult RunBinary(const std::string& env, const std::string& args, const fs::path& dir, bool mute = true) {
     fs::path err = dir / "stderr.txt";
     std::string cmd =
         "env LSAN_OPTIONS=print_suppressions=0:suppressions=" + std::string(MANSION_TEST_DATA_DIR) +
-        "/lsan.supp " + env + " " + MANSION_DESKTOP_BINARY + " --mute --prefs " +
+        "/lsan.supp " + env + " " + MANSION_DESKTOP_BINARY + (mute ? " --mute" : "") + " --prefs " +
         (dir / "prefs.db").string() + " --data " + dir.string() + " " + args + " >/dev/null 2>" +
         err.string();
     int status = std::system(cmd.c_str());
@@ -629,6 +848,24 @@ TEST(DesktopProgram, OnADriverWithoutOpenGL33ItSaysSoInOneLineAndExitsWithTwo) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
+// The audio library's own complaints (eight lines without a sound card) stay off the
+// terminal; the game says once that sound is off and plays on.
+TEST(DesktopProgram, WithoutAnAudioDeviceItSaysSoInOneLineAndPlaysOn) {
+    if (!DisplayOpens()) GTEST_SKIP() << "no display can be opened (run under xvfb-run)";
+    fs::path dir = TestDir();
+    RunResult r = RunBinary("env SDL_AUDIODRIVER=alsa AUDIODEV=mansion_no_such_device",
+                            std::string("--content ") + MANSION_TEST_DATA_DIR +
+                                "/content --scene showroom --hidden --seconds 0.3",
+                            dir, false);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    std::istringstream lines(r.err);
+    int sound = 0;
+    for (std::string line; std::getline(lines, line);)
+        sound += line.find("Sound is off") != std::string::npos;
+    EXPECT_EQ(sound, 1) << r.err;
+}
+
 TEST(DesktopRecording, WritesOnlyChangesOfTheStickAndStartsFromRest) {
     fs::path dir = TestDir();
     desktop::InputRecorder r;
@@ -664,19 +901,55 @@ TEST(DesktopSounds, PickupsPaymentsAndLevelUpsSoundEvenWithVibrationOff) {
         {engine::HapticType::LightImpact, desktop::Sound::Payment},
         {engine::HapticType::HeavyImpact, desktop::Sound::LevelUp},
     };
-    desktop::SoundEffects sounds;
     for (const auto& [type, expected] : map) {
         desktop::Sound s{};
         ASSERT_TRUE(desktop::SoundEffects::SoundFor({desktop::HapticCue::Kind::OneShot, type, 1}, s));
         EXPECT_EQ(s, expected);
-        // Every effect is short, audible and never clips.
-        const auto& clip = sounds.samples(s);
-        float peak = 0;
-        for (float v : clip) peak = std::max(peak, std::fabs(v));
-        EXPECT_LT(clip.size(), static_cast<std::size_t>(desktop::SoundEffects::kSampleRate));
-        EXPECT_GT(peak, 0.1f);
-        EXPECT_LE(peak, 1.0f);
     }
+}
+
+// Every effect has its sample file in the content, short enough not to drag behind what it
+// marks; the mixer opens them all, and a sound without its file is silent, never a crash.
+TEST(DesktopSounds, EverySoundHasAShortSampleFileThatTheMixerPlays) {
+    fs::path dir = TestDir();
+    engine::Content::SetRoot(MANSION_TEST_CONTENT_DIR);
+    for (int i = 0; i < static_cast<int>(desktop::Sound::Count); ++i) {
+        std::string file = (fs::path(MANSION_TEST_CONTENT_DIR) /
+                            desktop::SoundEffects::FileOf(static_cast<desktop::Sound>(i)))
+                               .string();
+        SDL_AudioSpec spec{};
+        Uint8* data = nullptr;
+        Uint32 bytes = 0;
+        ASSERT_NE(SDL_LoadWAV(file.c_str(), &spec, &data, &bytes), nullptr) << file << ": " << SDL_GetError();
+        double seconds =
+            static_cast<double>(bytes) / (spec.freq * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8));
+        SDL_FreeWAV(data);
+        EXPECT_GT(seconds, 0.02) << file;
+        EXPECT_LT(seconds, 1.0) << file;
+    }
+    // The dummy driver stands in for a sound card: the mixer opens and every sample loads.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        desktop::SoundEffects sounds;
+        std::string why;
+        ASSERT_TRUE(sounds.Open(why)) << why;
+        for (int i = 0; i < static_cast<int>(desktop::Sound::Count); ++i)
+            EXPECT_TRUE(sounds.loaded(static_cast<desktop::Sound>(i))) << i;
+        sounds.Play(desktop::Sound::Popup);
+        EXPECT_EQ(sounds.played(), 1u);
+    }
+    // Content without sounds: the mixer still opens, the effects are silent.
+    engine::Content::SetRoot(dir);
+    {
+        desktop::SoundEffects sounds;
+        std::string why;
+        ASSERT_TRUE(sounds.Open(why)) << why;
+        EXPECT_FALSE(sounds.loaded(desktop::Sound::Pickup));
+        sounds.Play(desktop::Sound::Pickup);
+        EXPECT_EQ(sounds.played(), 0u);
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    fs::remove_all(dir);
 }
 
 TEST(DesktopPopups, OpeningGrowsFromSmallAndClearClosingShrinksToNothing) {
@@ -701,10 +974,12 @@ TEST(DesktopPopups, AnImageWithoutAPictureShowsACardOfItsOwn) {
     UiPainter::Card violinist = UiPainter::PlaceholderCard("workers/parlour_lounge_violinist_2");
     UiPainter::Card singer = UiPainter::PlaceholderCard("workers/penthouse_cocktail_bar_lounge_singer_1");
     EXPECT_TRUE(differ(violinist.color, singer.color));
-    EXPECT_FALSE(differ(violinist.color, UiPainter::PlaceholderCard("workers/parlour_lounge_violinist_2").color));
+    EXPECT_FALSE(
+        differ(violinist.color, UiPainter::PlaceholderCard("workers/parlour_lounge_violinist_2").color));
     EXPECT_EQ(violinist.symbol, "\u266B");
     EXPECT_EQ(singer.symbol, "\u266A");
-    EXPECT_EQ(UiPainter::PlaceholderCard("emoji/heart_eyes").symbol, UiPainter::EmojiGlyph("emoji/heart_eyes")->text);
+    EXPECT_EQ(UiPainter::PlaceholderCard("emoji/heart_eyes").symbol,
+              UiPainter::EmojiGlyph("emoji/heart_eyes")->text);
     EXPECT_EQ(UiPainter::PlaceholderCard("frame").symbol, "");
     for (const char* name : {"a", "workers/x_1", "frame"}) {
         ImVec4 c = UiPainter::PlaceholderCard(name).color;

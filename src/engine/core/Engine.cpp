@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/core/FieldJson.h"
+#include "engine/core/FieldCopy.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
@@ -324,84 +324,29 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     return Adopt(std::move(tree), SceneSlot::Active, parent, true);
 }
 
-namespace {
-
-// Clones encode references as handles; those inside the copied tree are remapped on decode.
-class CloneCodec final : public RefCodec {
-public:
-    std::unordered_map<const Object*, Object*> map;
-    std::vector<std::shared_ptr<Asset>> assets;
-
-    nlohmann::json EncodeRef(const Object* target) override {
-        if (target == nullptr) return nullptr;
-        return nlohmann::json::array({target->handle().index, target->handle().generation});
-    }
-    bool DecodeRef(const nlohmann::json& value, const ComponentType*, Object*& out, std::string&) override {
-        if (value.is_null()) {
-            out = nullptr;
-            return true;
-        }
-        Object* o = Object::Resolve({value[0].get<std::uint32_t>(), value[1].get<std::uint32_t>()});
-        auto it = map.find(o);
-        out = it != map.end() ? it->second : o;
-        return true;
-    }
-    nlohmann::json EncodeAsset(const Asset* asset) override {
-        if (asset == nullptr) return nullptr;
-        for (std::size_t i = 0; i < assets.size(); ++i)
-            if (assets[i].get() == asset) return i;
-        return nullptr;
-    }
-    bool DecodeAsset(const nlohmann::json& value, const AssetType&, std::shared_ptr<Asset>& out,
-                     std::string&) override {
-        out = value.is_null() ? nullptr : assets.at(value.get<std::size_t>());
-        return true;
-    }
-};
-
-class AssetCollector final : public FieldVisitor {
-public:
-    std::vector<std::shared_ptr<Asset>>& out;
-    explicit AssetCollector(std::vector<std::shared_ptr<Asset>>& o) : out(o) {}
-    void Visit(std::string_view, bool&, FieldKind) override {}
-    void Visit(std::string_view, int&, FieldKind) override {}
-    void Visit(std::string_view, std::int64_t&, FieldKind) override {}
-    void Visit(std::string_view, float&, FieldKind) override {}
-    void Visit(std::string_view, double&, FieldKind) override {}
-    void Visit(std::string_view, std::string&, FieldKind) override {}
-    void Visit(std::string_view, Vec2&, FieldKind) override {}
-    void Visit(std::string_view, Vec3&, FieldKind) override {}
-    void Visit(std::string_view, Quat&, FieldKind) override {}
-    void Visit(std::string_view, Color&, FieldKind) override {}
-    void VisitEnum(std::string_view, int&, std::span<const char* const>, FieldKind) override {}
-    void VisitRef(std::string_view, RefBase&, const ComponentType*, FieldKind) override {}
-    void VisitAsset(std::string_view, AssetRefBase& ref, const AssetType&, FieldKind k) override {
-        if (k == FieldKind::Serialized && ref.GetAsset()) out.push_back(ref.GetAsset());
-    }
-    void VisitRecord(std::string_view, void* r, void (*fields)(void*, FieldVisitor&), FieldKind k) override {
-        if (k == FieldKind::Serialized) fields(r, *this);
-    }
-    void VisitList(std::string_view, ListAdapter& list, FieldKind k) override {
-        if (k == FieldKind::Serialized)
-            for (std::size_t i = 0; i < list.Size(); ++i) list.VisitElement(i, *this, k);
-    }
-};
-
-}  // namespace
-
 ObjectTree Engine::CloneDetached(const GameObject& original) {
-    CloneCodec codec;
-    std::vector<std::pair<const Component*, Component*>> pairs;
+    // Original → copy for every object and component of the tree: references inside it are
+    // redirected to the copy, references leaving it stay.
+    std::unordered_map<const Object*, Object*> copies;
+    std::vector<std::pair<Component*, Component*>> pairs;
     ObjectTree tree;
+    std::size_t objects = 0, components = 0;
+    auto count = [&](auto& self, const GameObject& o) -> void {
+        ++objects;
+        components += o.components_.size();
+        for (const Transform* child : o.transform_->children_) self(self, child->gameObject());
+    };
+    count(count, original);
+    copies.reserve(objects + components);
+    pairs.reserve(components);
+    tree.objects.reserve(objects);
 
-    std::function<GameObject*(const GameObject&, Transform*)> copy = [&](const GameObject& src,
-                                                                         Transform* parent) -> GameObject* {
-        GameObject* dst = tree.Add(src.name(), nullptr);
-        dst->tag_ = src.tag_;
-        dst->layer_ = src.layer_;
-        dst->activeSelf_ = src.activeSelf_;
-        GameObject* d = dst;
-        codec.map[&src] = d;
+    std::function<void(const GameObject&, Transform*)> copy = [&](const GameObject& src, Transform* parent) {
+        GameObject* d = tree.Add(src.name(), nullptr);
+        d->tag_ = src.tag_;
+        d->layer_ = src.layer_;
+        d->activeSelf_ = src.activeSelf_;
+        copies[&src] = d;
         for (auto& c : src.components_) {
             Component* made = nullptr;
             if (c.get() == src.transform_) {
@@ -412,7 +357,7 @@ ObjectTree Engine::CloneDetached(const GameObject& original) {
                 made = nc.get();
                 d->components_.push_back(std::move(nc));
             }
-            codec.map[c.get()] = made;
+            copies[c.get()] = made;
             pairs.emplace_back(c.get(), made);
         }
         if (parent != nullptr) {
@@ -420,25 +365,15 @@ ObjectTree Engine::CloneDetached(const GameObject& original) {
             parent->children_.push_back(d->transform_);
         }
         for (Transform* child : src.transform_->children_) copy(child->gameObject(), d->transform_);
-        return d;
     };
     copy(original, nullptr);
 
-    for (const auto& pair : pairs) {
-        AssetCollector collect(codec.assets);
-        const_cast<Component*>(pair.first)->Fields(collect);
-    }
-    for (const auto& pair : pairs) {
-        const Component* src = pair.first;
-        Component* dst = pair.second;
-        nlohmann::json j = nlohmann::json::object();
-        JsonFieldWriter writer(j, codec, false);
-        const_cast<Component*>(src)->Fields(writer);
-        std::string error;
-        if (!JsonFieldReader::Read(
-                j, codec, src->gameObject().Path(), [dst](FieldVisitor& v) { dst->Fields(v); }, error))
-            Log::Error("Copying " + src->Type().Name() + " failed: " + error);
-    }
+    FieldCopy fields(copies);
+    std::string error;
+    for (const auto& [src, dst] : pairs)
+        if (!fields.Copy(*src, *dst, error))
+            Log::Error("Copying " + src->Type().Name() + " failed: " + src->gameObject().Path() + ": " +
+                       error);
     return tree;
 }
 

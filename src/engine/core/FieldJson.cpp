@@ -1,5 +1,6 @@
 #include "engine/core/FieldJson.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Asset.h"
@@ -112,9 +113,10 @@ void JsonFieldWriter::VisitList(std::string_view name, ListAdapter& list, FieldK
 
 // ---- reader ----
 
-JsonFieldReader::JsonFieldReader(const json& in, RefCodec& codec, std::string path) : codec_(codec) {
-    stack_.push_back({&in, std::move(path), {}});
-    if (!in.is_object()) Fail(stack_.back().path, "an object of fields", &in);
+JsonFieldReader::JsonFieldReader(const json& in, RefCodec& codec, std::string path)
+    : codec_(codec), base_(std::move(path)) {
+    stack_.push_back({&in, {}, kNoIndex, {}});
+    if (!in.is_object()) Fail(base_, "an object of fields", &in);
 }
 
 bool JsonFieldReader::Read(const json& in, RefCodec& codec, const std::string& path,
@@ -146,20 +148,27 @@ bool JsonFieldReader::Fail(const std::string& path, const std::string& expected,
     return false;
 }
 
-const json* JsonFieldReader::Find(std::string_view name, FieldKind k, std::string& path) {
+std::string JsonFieldReader::Here(std::string_view name) const {
+    std::string path = base_;
+    for (const Frame& f : stack_) {
+        if (!f.name.empty()) path += "/" + std::string(f.name);
+        if (f.index != kNoIndex) path += "/" + std::to_string(f.index);
+    }
+    if (!name.empty()) path += "/" + std::string(name);
+    return path;
+}
+
+const json* JsonFieldReader::Find(std::string_view name, FieldKind k) {
     if (!ok()) return nullptr;
     Frame& f = stack_.back();
-    if (name.empty()) {
-        path = f.path;
-        return f.node;
-    }
-    path = f.path + "/" + std::string(name);
+    if (name.empty()) return f.node;
     if (!f.node->is_object()) return nullptr;
-    auto it = f.node->find(std::string(name));
+    auto it = f.node->find(name);
     if (it == f.node->end()) return nullptr;
-    f.claimed.insert(std::string(name));
+    f.claimed.push_back(&*it);
     if (k == FieldKind::State) {
-        Fail(path, "no value here (\"" + std::string(name) + "\" is run-time state, not a scene field)");
+        Fail(Here(name),
+             "no value here (\"" + std::string(name) + "\" is run-time state, not a scene field)");
         return nullptr;
     }
     return &*it;
@@ -167,9 +176,10 @@ const json* JsonFieldReader::Find(std::string_view name, FieldKind k, std::strin
 
 void JsonFieldReader::CheckUnclaimed(const Frame& f) {
     if (!ok() || !f.node->is_object()) return;
+    // Objects hold a handful of keys: a scan beats hashing every claimed name.
     for (auto it = f.node->begin(); it != f.node->end(); ++it)
-        if (!f.claimed.contains(it.key())) {
-            Fail(f.path + "/" + it.key(), "a known field (there is no field \"" + it.key() + "\")");
+        if (std::find(f.claimed.begin(), f.claimed.end(), &*it) == f.claimed.end()) {
+            Fail(Here(it.key()), "a known field (there is no field \"" + it.key() + "\")");
             return;
         }
 }
@@ -177,10 +187,9 @@ void JsonFieldReader::CheckUnclaimed(const Frame& f) {
 void JsonFieldReader::Finish() { CheckUnclaimed(stack_.front()); }
 
 void JsonFieldReader::Visit(std::string_view name, bool& v, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
+    if (const json* j = Find(name, k)) {
         if (j->is_boolean()) v = j->get<bool>();
-        else Fail(p, "true or false", j);
+        else Fail(Here(name), "true or false", j);
     }
 }
 
@@ -189,21 +198,19 @@ void JsonFieldReader::Visit(std::string_view name, int& v, FieldKind k) {
     Visit(name, wide, k);
     if (!ok()) return;
     if (wide < INT32_MIN || wide > INT32_MAX) {
-        std::string p;
-        Fail(stack_.back().path + (name.empty() ? "" : "/" + std::string(name)), "a 32-bit integer");
+        Fail(Here(name), "a 32-bit integer");
         return;
     }
     v = static_cast<int>(wide);
 }
 
 void JsonFieldReader::Visit(std::string_view name, std::int64_t& v, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
+    if (const json* j = Find(name, k)) {
         if (j->is_number_integer()) v = j->get<std::int64_t>();
         else if (j->is_number_float() && std::floor(j->get<double>()) == j->get<double>() &&
                  std::fabs(j->get<double>()) < 9e15)
             v = static_cast<std::int64_t>(j->get<double>());
-        else Fail(p, "an integer", j);
+        else Fail(Here(name), "an integer", j);
     }
 }
 
@@ -224,36 +231,33 @@ static const json* FloatOutOfRange(const json& j) {
     return nullptr;
 }
 
-bool JsonFieldReader::FloatsFit(const std::string& path, const json& value) {
+bool JsonFieldReader::FloatsFit(std::string_view name, const json& value) {
     const json* bad = FloatOutOfRange(value);
     return bad == nullptr ||
-           Fail(path,
+           Fail(Here(name),
                 "a number within a 32-bit float's range (up to 3.4028235e38 either way), not " + bad->dump());
 }
 
 void JsonFieldReader::Visit(std::string_view name, float& v, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
+    if (const json* j = Find(name, k)) {
         if (!j->is_number())
-            Fail(p, "a number", j);
-        else if (FloatsFit(p, *j))
+            Fail(Here(name), "a number", j);
+        else if (FloatsFit(name, *j))
             v = static_cast<float>(j->get<double>());
     }
 }
 
 void JsonFieldReader::Visit(std::string_view name, double& v, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
+    if (const json* j = Find(name, k)) {
         if (j->is_number()) v = j->get<double>();
-        else Fail(p, "a number", j);
+        else Fail(Here(name), "a number", j);
     }
 }
 
 void JsonFieldReader::Visit(std::string_view name, std::string& v, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
+    if (const json* j = Find(name, k)) {
         if (j->is_string()) v = j->get<std::string>();
-        else Fail(p, "a string", j);
+        else Fail(Here(name), "a string", j);
     }
 }
 
@@ -267,51 +271,46 @@ static bool Numbers(const json& j, std::size_t n, float* out) {
 }
 
 void JsonFieldReader::Visit(std::string_view name, Vec2& v, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
-        if (!FloatsFit(p, *j)) return;
+    if (const json* j = Find(name, k)) {
+        if (!FloatsFit(name, *j)) return;
         float f[2];
         if (Numbers(*j, 2, f)) v = {f[0], f[1]};
-        else Fail(p, "[x, y]", j);
+        else Fail(Here(name), "[x, y]", j);
     }
 }
 
 void JsonFieldReader::Visit(std::string_view name, Vec3& v, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
-        if (!FloatsFit(p, *j)) return;
+    if (const json* j = Find(name, k)) {
+        if (!FloatsFit(name, *j)) return;
         float f[3];
         if (Numbers(*j, 3, f)) v = {f[0], f[1], f[2]};
-        else Fail(p, "[x, y, z]", j);
+        else Fail(Here(name), "[x, y, z]", j);
     }
 }
 
 void JsonFieldReader::Visit(std::string_view name, Quat& v, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
-        if (!FloatsFit(p, *j)) return;
+    if (const json* j = Find(name, k)) {
+        if (!FloatsFit(name, *j)) return;
         float f[4];
         if (Numbers(*j, 3, f)) v = Quat::Euler(f[0], f[1], f[2]);  // Euler angles in degrees
         else if (Numbers(*j, 4, f)) v = Quat(f[0], f[1], f[2], f[3]).Normalized();
-        else Fail(p, "Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w]", j);
+        else Fail(Here(name), "Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w]", j);
     }
 }
 
 void JsonFieldReader::Visit(std::string_view name, Color& v, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
-        if (!FloatsFit(p, *j)) return;
+    if (const json* j = Find(name, k)) {
+        if (!FloatsFit(name, *j)) return;
         float f[4];
         if (j->is_string() && Color::FromHex(j->get<std::string>(), v)) return;
         if (Numbers(*j, 4, f)) v = {f[0], f[1], f[2], f[3]};
         else if (Numbers(*j, 3, f)) v = {f[0], f[1], f[2], 1};
-        else Fail(p, "a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]", j);
+        else Fail(Here(name), "a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]", j);
     }
 }
 
 void JsonFieldReader::VisitEnum(std::string_view name, int& v, std::span<const char* const> names, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
+    if (const json* j = Find(name, k)) {
         if (j->is_string())
             for (std::size_t i = 0; i < names.size(); ++i)
                 if (*j == names[i]) {
@@ -320,56 +319,52 @@ void JsonFieldReader::VisitEnum(std::string_view name, int& v, std::span<const c
                 }
         std::string choices;
         for (const char* n : names) choices += std::string(choices.empty() ? "" : ", ") + "\"" + n + "\"";
-        Fail(p, "one of " + choices, j);
+        Fail(Here(name), "one of " + choices, j);
     }
 }
 
 void JsonFieldReader::VisitRef(std::string_view name, RefBase& ref, const ComponentType* type, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
+    if (const json* j = Find(name, k)) {
         Object* target = nullptr;
         std::string why;
         if (codec_.DecodeRef(*j, type, target, why)) ref.SetObject(target);
-        else Fail(p, why, j);
+        else Fail(Here(name), why, j);
     }
 }
 
 void JsonFieldReader::VisitAsset(std::string_view name, AssetRefBase& ref, const AssetType& type, FieldKind k) {
-    std::string p;
-    if (const json* j = Find(name, k, p)) {
+    if (const json* j = Find(name, k)) {
         std::shared_ptr<Asset> asset;
         std::string why;
         if (codec_.DecodeAsset(*j, type, asset, why)) ref.SetAsset(std::move(asset));
-        else Fail(p, why, j);
+        else Fail(Here(name), why, j);
     }
 }
 
 void JsonFieldReader::VisitRecord(std::string_view name, void* record, void (*fields)(void*, FieldVisitor&),
                                   FieldKind k) {
-    std::string p;
-    const json* j = Find(name, k, p);
+    const json* j = Find(name, k);
     if (j == nullptr) return;
     if (!j->is_object()) {
-        Fail(p, "an object", j);
+        Fail(Here(name), "an object", j);
         return;
     }
-    stack_.push_back({j, p, {}});
+    stack_.push_back({j, name, kNoIndex, {}});
     fields(record, *this);
     CheckUnclaimed(stack_.back());
     stack_.pop_back();
 }
 
 void JsonFieldReader::VisitList(std::string_view name, ListAdapter& list, FieldKind k) {
-    std::string p;
-    const json* j = Find(name, k, p);
+    const json* j = Find(name, k);
     if (j == nullptr) return;
     if (!j->is_array()) {
-        Fail(p, "an array", j);
+        Fail(Here(name), "an array", j);
         return;
     }
     list.Resize(j->size());
     for (std::size_t i = 0; i < j->size() && ok(); ++i) {
-        stack_.push_back({&(*j)[i], p + "/" + std::to_string(i), {}});
+        stack_.push_back({&(*j)[i], name, i, {}});
         list.VisitElement(i, *this, FieldKind::Serialized);
         stack_.pop_back();
     }

@@ -1,11 +1,10 @@
 #pragma once
-// JSON forms of the field description: the writer serves --dump-scene and cloning, the
-// reader serves scene, template and asset loading and cloning. References and assets are
-// encoded by a codec, so a scene file writes paths while a clone writes identities.
+// JSON forms of the field description: the writer serves --dump-scene, the reader serves
+// scene, template and asset loading (clones copy fields directly, see FieldCopy.h). References
+// and assets are encoded by a codec, so a file names them by path.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Fields.h"
@@ -89,20 +88,26 @@ public:
     void VisitList(std::string_view name, ListAdapter& list, FieldKind k) override;
 
 private:
+    // One object or list element being read. Its path is built only for an error message: the
+    // names and indices of the frames down to it.
+    static constexpr std::size_t kNoIndex = ~std::size_t{0};
     struct Frame {
         const nlohmann::json* node;
-        std::string path;
-        std::unordered_set<std::string> claimed;
+        std::string_view name;  // the field holding this record or list; alive while it is read
+        std::size_t index;      // the list element's index, or kNoIndex
+        std::vector<const nlohmann::json*> claimed;
     };
     // The JSON value for `name` in the current frame (the frame's node itself when name is
     // empty, as for list elements); nullptr when absent or skipped.
-    const nlohmann::json* Find(std::string_view name, FieldKind k, std::string& path);
+    const nlohmann::json* Find(std::string_view name, FieldKind k);
+    std::string Here(std::string_view name) const;  // the path of `name` in the current frame
     bool Fail(const std::string& path, const std::string& expected, const nlohmann::json* got = nullptr);
     // False (and failed) when a number of `value`, or of the array it is, is beyond a float.
-    bool FloatsFit(const std::string& path, const nlohmann::json& value);
+    bool FloatsFit(std::string_view name, const nlohmann::json& value);
     void CheckUnclaimed(const Frame& f);
     std::vector<Frame> stack_;
     RefCodec& codec_;
+    std::string base_;
     std::string error_;
 };
 

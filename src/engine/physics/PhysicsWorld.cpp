@@ -352,11 +352,22 @@ RigidBodyDef RigidBodyDef::Dynamic(Vec3 velocity, bool useGravity, float mass) {
     return d;
 }
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, several
+// megabytes allocated and cleared whenever a world is made (a third of a scene start on a fresh
+// engine). A level keeps a few hundred overlapping pairs; past the pools Bullet allocates from the
+// heap, with the same results.
+static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
     // Two Bullet worlds share one configuration: the dynamics world holds rigid bodies and the
     // solids they bounce off; the query world holds every enabled collider for trigger overlaps,
     // ray casts and overlap queries, each as its own collision object so a hit names a collider.
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher queryDispatcher{&config};
     btDbvtBroadphase queryBroadphase;
     QueryPairFilter queryFilter;

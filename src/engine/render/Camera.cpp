@@ -39,6 +39,7 @@ std::vector<Camera*> Camera::allCameras() {
 void Camera::Fields(FieldVisitor& v) {
     Base::Fields(v);
     Field(v, "fieldOfView", fieldOfView);
+    Field(v, "minHorizontalFieldOfView", minHorizontalFieldOfView);
     Field(v, "nearClipPlane", nearClipPlane);
     Field(v, "farClipPlane", farClipPlane);
     Field(v, "orthographic", orthographic);
@@ -70,8 +71,16 @@ Vec3 Camera::ToLocal(Vec3 world) const {
     return t.rotation().Inverse() * (world - t.position());
 }
 
+float Camera::verticalFieldOfView() const {
+    if (minHorizontalFieldOfView <= 0) return fieldOfView;
+    float halfTan =
+        std::max(std::tan(fieldOfView * kDeg2Rad * 0.5f),
+                 std::tan(std::min(minHorizontalFieldOfView, 179.0f) * kDeg2Rad * 0.5f) / aspect());
+    return 2.0f * std::atan(halfTan) * kRad2Deg;
+}
+
 Vec2 Camera::HalfExtent() const {
-    float halfHeight = orthographic ? orthographicSize : std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    float halfHeight = orthographic ? orthographicSize : std::tan(verticalFieldOfView() * kDeg2Rad * 0.5f);
     return {halfHeight * aspect(), halfHeight};
 }
 
@@ -85,8 +94,8 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
         scale = 1.0f / z;
     }
     float nx = local.x * scale / half.x, ny = local.y * scale / half.y;
-    return {(nx + 1.0f) * 0.5f * static_cast<float>(pixelWidth()), (ny + 1.0f) * 0.5f * static_cast<float>(pixelHeight()),
-            local.z};
+    return {(nx + 1.0f) * 0.5f * static_cast<float>(pixelWidth()),
+            (ny + 1.0f) * 0.5f * static_cast<float>(pixelHeight()), local.z};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
@@ -110,12 +119,11 @@ bool Camera::IsVisible(const Bounds& b) const {
     Vec3 lo = b.min(), hi = b.max();
     std::array<Vec3, 8> corners;
     for (int i = 0; i < 8; ++i)
-        corners[static_cast<std::size_t>(i)] = ToLocal({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+        corners[static_cast<std::size_t>(i)] =
+            ToLocal({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
     Vec2 half = HalfExtent();
     // Each plane as a test "inside"; the box is out when all corners fail one plane.
-    auto outside = [&](auto&& inside) {
-        return std::none_of(corners.begin(), corners.end(), inside);
-    };
+    auto outside = [&](auto&& inside) { return std::none_of(corners.begin(), corners.end(), inside); };
     if (outside([&](Vec3 p) { return p.z >= nearClipPlane; })) return false;
     if (outside([&](Vec3 p) { return p.z <= farClipPlane; })) return false;
     auto sx = [&](Vec3 p) { return orthographic ? half.x : half.x * p.z; };
@@ -134,7 +142,8 @@ Matrix4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4 Camera::projectionMatrix() const {
-    if (!orthographic) return Matrix4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+    if (!orthographic)
+        return Matrix4::Perspective(verticalFieldOfView(), aspect(), nearClipPlane, farClipPlane);
     Vec2 half = HalfExtent();
     return Matrix4::Orthographic(-half.x, half.x, -half.y, half.y, nearClipPlane, farClipPlane);
 }

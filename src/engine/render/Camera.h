@@ -47,10 +47,17 @@ public:
     // handedness flips, so front faces wind clockwise), clip depth runs -1 .. 1.
     Matrix4 worldToCameraMatrix() const;
     Matrix4 projectionMatrix() const;
+    // The vertical field this view uses at its aspect [degrees] (see minHorizontalFieldOfView).
+    float verticalFieldOfView() const;
 
-    float fieldOfView = 60.0f;      // vertical [degrees], perspective only
-    float nearClipPlane = 0.3f;     // [units]
-    float farClipPlane = 1000.0f;   // [units]
+    float fieldOfView = 60.0f;  // vertical [degrees], perspective only
+    // [degrees] When above 0, a view narrower than this horizontally widens its vertical field
+    // until it is not: together with fieldOfView it is the smallest view the camera shows at
+    // any aspect, so a portrait window sees as much of the width as a landscape one sees of
+    // the height, without the wide-angle stretch a fixed vertical field gives a wide window.
+    float minHorizontalFieldOfView = 0.0f;
+    float nearClipPlane = 0.3f;    // [units]
+    float farClipPlane = 1000.0f;  // [units]
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the view's height [units]
     // The view's size [pixels]; 0 on an axis takes the screen's.

@@ -5,11 +5,15 @@ namespace engine {
 Bounds PrimitiveBounds(PrimitiveShape shape) {
     switch (shape) {
         case PrimitiveShape::Cube:
-        case PrimitiveShape::Sphere: return {{}, {0.5f, 0.5f, 0.5f}};
+        case PrimitiveShape::Sphere:
+            return {{}, {0.5f, 0.5f, 0.5f}};
         case PrimitiveShape::Capsule:
-        case PrimitiveShape::Cylinder: return {{}, {0.5f, 1.0f, 0.5f}};
-        case PrimitiveShape::Plane: return {{}, {5.0f, 0.0f, 5.0f}};
-        case PrimitiveShape::Quad: return {{}, {0.5f, 0.5f, 0.0f}};
+        case PrimitiveShape::Cylinder:
+            return {{}, {0.5f, 1.0f, 0.5f}};
+        case PrimitiveShape::Plane:
+            return {{}, {5.0f, 0.0f, 5.0f}};
+        case PrimitiveShape::Quad:
+            return {{}, {0.5f, 0.5f, 0.0f}};
     }
     return {};
 }
@@ -17,6 +21,7 @@ Bounds PrimitiveBounds(PrimitiveShape shape) {
 void MeshRenderer::Fields(FieldVisitor& v) {
     Base::Fields(v);
     Field(v, "shape", shape);
+    Field(v, "model", model);
 }
 
 }  // namespace engine

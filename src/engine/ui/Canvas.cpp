@@ -12,12 +12,24 @@ void Canvas::Fields(FieldVisitor& v) {
     Field(v, "renderMode", renderMode);
     Field(v, "referenceResolution", referenceResolution);
     Field(v, "matchWidthOrHeight", matchWidthOrHeight);
+    Field(v, "screenMatchMode", screenMatchMode);
+    Field(v, "followOrientation", followOrientation);
     Field(v, "sortingOrder", sortingOrder);
+}
+
+Vec2 Canvas::effectiveReference() const {
+    Vec2 r{std::max(referenceResolution.x, 1.0f), std::max(referenceResolution.y, 1.0f)};
+    bool screenPortrait = Screen::height() > Screen::width();
+    if (followOrientation && (r.y > r.x) != screenPortrait && r.x != r.y) return {r.y, r.x};
+    return r;
 }
 
 float Canvas::scaleFactor() const {
     if (isWorldSpace()) return 1.0f;
-    float rw = std::max(referenceResolution.x, 1.0f), rh = std::max(referenceResolution.y, 1.0f);
+    Vec2 r = effectiveReference();
+    float rw = r.x, rh = r.y;
+    if (screenMatchMode == CanvasMatchMode::Expand)
+        return std::min(static_cast<float>(Screen::width()) / rw, static_cast<float>(Screen::height()) / rh);
     // Blending in log space keeps the scale of a screen twice as wide and half as high at 1.
     float logW = std::log2(static_cast<float>(Screen::width()) / rw);
     float logH = std::log2(static_cast<float>(Screen::height()) / rh);

@@ -16,6 +16,7 @@
 #include "sdk/tracking/AppsFlyerProvider.h"
 #include "sdk/tracking/ConversionReporter.h"
 #include "sdk/tracking/SdkHost.h"
+#include "services/framework/WebRequestProcessor.h"
 
 namespace sdk {
 namespace {
@@ -462,7 +463,7 @@ engine::Routine AdImpressionTracker::SendingImpressionData() {
     while (!impressionList.empty()) {
         const Pending& head = impressionList.front();
         engine::HttpRequest request = RecordRequest(head.json, head.moPub);
-        engine::HttpResponse response = co_await engine::HttpClient::Shared().Fetch(std::move(request));
+        engine::HttpResponse response = co_await Talvik::Web::WebRequestProcessor::Fetch(std::move(request));
 
         std::string why;
         Verdict verdict = JudgeAnswer(response, why);

@@ -125,7 +125,9 @@ void GKSDK::Awake() {
         engine::Log::Warning("GKSDK :: Awake :: the facade creates its own object; the copy on '" +
                              gameObject().name() + "' is removed");
         engine::Destroy(this);
+        return;
     }
+    resumedConnection_ = activity_.Resumed.Subscribe([] { BackFromBackgroundEvent.Invoke(); });
 }
 
 engine::GameObject* GKSDK::Child(const char* name) {
@@ -491,8 +493,9 @@ std::string GKSDK::GetParameter(const std::string& key) {
 // ---- lifecycle ----
 
 void GKSDK::OnApplicationPause(bool paused) {
-    if (isPaused && !paused) BackFromBackgroundEvent.Invoke();
-    isPaused = paused;
+    // BackFromBackgroundEvent runs while isPaused still reads the old state.
+    activity_.OnApplicationPause(paused);
+    isPaused = activity_.IsPaused();
 }
 
 void GKSDK::OnDestroy() {

@@ -23,6 +23,7 @@
 #include "engine/core/Event.h"
 #include "sdk/ads/IAdsProvider.h"
 #include "sdk/tracking/AnalyticsParameters.h"
+#include "services/framework/ApplicationActivity.h"
 #include "services/sdk/LocalConfiguration.h"
 
 namespace Talvik::Native {
@@ -142,6 +143,9 @@ private:
     static inline bool creating_ = false;
 
     std::unique_ptr<Host> host_;
+    // Hears the engine's pause hook first; its Resumed raises BackFromBackgroundEvent.
+    Talvik::Activity::ApplicationActivity activity_;
+    engine::ScopedConnection resumedConnection_;
     std::unique_ptr<ConversionReporter> conversionReporter_;
     bool waitingForFetch_ = false;
     bool remoteConfigStarting_ = false;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/platform/MainThread.h"
+#include "services/framework/MainThreadDispatcher.h"
 
 namespace Talvik::Native {
 
@@ -17,7 +17,7 @@ void FirebaseMessagingService::DeliverTokenLater(std::string token, double delay
     auto alive = std::make_shared<int>(0);
     std::weak_ptr<int> weak = alive;
     alive_ = alive;
-    engine::MainThread::PostDelayed(delay, [this, weak, token = std::move(token)] {
+    Talvik::Threading::MainThreadDispatcher::PostDelayed(delay, [this, weak, token = std::move(token)] {
         if (weak.lock()) ReceiveToken(token);
     });
 }

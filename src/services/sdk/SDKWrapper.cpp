@@ -7,8 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/platform/MainThread.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "services/framework/MainThreadDispatcher.h"
 #include "services/game/RemoteData.h"
 #include "services/sdk/BannerMechanism.h"
 #include "services/sdk/CrashReportingService.h"
@@ -208,10 +208,7 @@ void SDKWrapper::InstallCrashListener() {
             if (GKSDK::wasDestroyed || !GKSDK::instance) return;
             if (auto* c = GKSDK::FirebaseCrashlytics()) c->LogMessage(text);
         };
-        if (engine::MainThread::IsMainThread())
-            report();
-        else
-            engine::MainThread::Post(report);
+        Talvik::Threading::MainThreadDispatcher::RunOnMainThread(report);
     });
 }
 

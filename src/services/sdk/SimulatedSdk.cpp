@@ -13,6 +13,7 @@
 #include "services/sdk/BannerMechanism.h"
 #include "services/sdk/CompanionMechanisms.h"
 #include "services/sdk/ConsentService.h"
+#include "services/sdk/PrivacyChoices.h"
 #include "services/sdk/Core.h"
 #include "services/sdk/CrashReportingService.h"
 #include "services/sdk/FirebaseManager.h"
@@ -106,7 +107,7 @@ void EnsureSdkObjects() {
 void RegisterSdkTypes() {
     RegisterTrackingTypes();
     engine::TypeRegistry::RegisterAll<GKSDK, SDKWrapper, FirebaseManager, InterstitialMechanism, RewardedMechanism,
-                                      BannerMechanism, WhitelistMechanism, DeviceRegionMechanism>();
+                                      BannerMechanism, WhitelistMechanism, DeviceRegionMechanism, PrivacyChoices>();
 }
 
 void ResetSdkClassState() {

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <limits>
+
 #include "CoreTestSupport.h"
 
 namespace coretest {
@@ -126,7 +129,8 @@ TEST_F(CloneTest, CopyIsWokenAtOnceAndStartsInTheNextStartPass) {
     Take();
     GameObject* copy = engine::Instantiate(root->gameObject());
     (void)copy;
-    EXPECT_THAT(Take(), ::testing::ElementsAre("root:Awake", "root:OnEnable", "a:Awake", "a:OnEnable", "b:Awake"));
+    EXPECT_THAT(Take(),
+                ::testing::ElementsAre("root:Awake", "root:OnEnable", "a:Awake", "a:OnEnable", "b:Awake"));
     Frame();
     std::vector<std::string> calls = Take();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "root:Start"), 1) << "the original started last frame";
@@ -140,7 +144,8 @@ TEST_F(CloneTest, InactiveOriginalGivesAnInactiveCopyThatWakesWhenActivated) {
     EXPECT_FALSE(copy->activeSelf());
     EXPECT_THAT(Take(), ::testing::IsEmpty());
     copy->SetActive(true);
-    EXPECT_THAT(Take(), ::testing::ElementsAre("root:Awake", "root:OnEnable", "a:Awake", "a:OnEnable", "b:Awake"));
+    EXPECT_THAT(Take(),
+                ::testing::ElementsAre("root:Awake", "root:OnEnable", "a:Awake", "a:OnEnable", "b:Awake"));
 }
 
 struct PlacementCase {
@@ -204,9 +209,121 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlacementCase{"UnderParentKeepingLocal", PlacementCase::ParentKeepLocal},
                       PlacementCase{"UnderParentKeepingWorld", PlacementCase::ParentKeepWorld},
                       PlacementCase{"AtPositionAndRotation", PlacementCase::PositionRotation},
-                      PlacementCase{"AtPositionAndRotationUnderParent", PlacementCase::PositionRotationParent},
+                      PlacementCase{"AtPositionAndRotationUnderParent",
+                                    PlacementCase::PositionRotationParent},
                       PlacementCase{"WithoutParentAtTheOriginalsWorldPlacement", PlacementCase::NoParent}),
     [](const auto& info) { return std::string(info.param.name); });
+
+enum class Mood { Calm, Busy };
+inline std::span<const char* const> EnumNames(Mood*) {
+    static constexpr const char* kNames[] = {"Calm", "Busy"};
+    return kNames;
+}
+
+// Every kind of field a description can hold, to see that a copy holds what the original held.
+class Gauge : public engine::Component {
+    MANSION_COMPONENT(Gauge, engine::Component)
+
+public:
+    void Fields(engine::FieldVisitor& v) override {
+        Base::Fields(v);
+        engine::Field(v, "level", level);
+        engine::Field(v, "total", total);
+        engine::Field(v, "big", big);
+        engine::Field(v, "tint", tint);
+        engine::Field(v, "mood", mood);
+        engine::Field(v, "flags", flags);
+        engine::Field(v, "aim", aim);
+    }
+    float level = 0;
+    double total = 0;
+    std::int64_t big = 0;
+    engine::Color tint;
+    Mood mood = Mood::Calm;
+    std::vector<bool> flags;
+    engine::Vec2 aim;
+};
+
+struct FloatCase {
+    const char* name;
+    float value;
+};
+
+class CopiedFloat : public CloneTest, public ::testing::WithParamInterface<FloatCase> {};
+
+TEST_P(CopiedFloat, CopyHoldsTheSameBits) {
+    auto* g = root->gameObject().AddComponent<Gauge>();
+    g->level = GetParam().value;
+    GameObject* copy = engine::Instantiate(root->gameObject());
+    const float got = copy->GetComponent<Gauge>()->level;
+    EXPECT_EQ(std::memcmp(&got, &g->level, sizeof got), 0) << got;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CopiedFloat,
+                         ::testing::Values(FloatCase{"Infinity", std::numeric_limits<float>::infinity()},
+                                           FloatCase{"MinusInfinity",
+                                                     -std::numeric_limits<float>::infinity()},
+                                           FloatCase{"LargestFinite", std::numeric_limits<float>::max()},
+                                           FloatCase{"Subnormal", std::numeric_limits<float>::denorm_min()},
+                                           FloatCase{"NotANumber", std::numeric_limits<float>::quiet_NaN()},
+                                           FloatCase{"NegativeZero", -0.0f}, FloatCase{"Tenth", 0.1f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CloneTest, CopyHoldsEveryKindOfFieldExactly) {
+    auto* g = root->gameObject().AddComponent<Gauge>();
+    g->total = 1.0 / 3.0;
+    g->big = (std::int64_t{1} << 53) + 1;
+    g->tint = {0.3f, 0.615f, 0.07f, 0.5f};  // no channel is a whole number of 255ths
+    g->mood = Mood::Busy;
+    g->flags = {true, false, true};
+    g->aim = {-2.5f, 1e-7f};
+    LogCapture errors;
+    GameObject* copy = engine::Instantiate(root->gameObject());
+    const Gauge* c = copy->GetComponent<Gauge>();
+    EXPECT_EQ(c->total, g->total);
+    EXPECT_EQ(c->big, g->big);
+    EXPECT_EQ(c->tint, g->tint);
+    EXPECT_EQ(c->mood, Mood::Busy);
+    EXPECT_EQ(c->flags, g->flags);
+    EXPECT_EQ(c->aim.x, g->aim.x);
+    EXPECT_EQ(c->aim.y, g->aim.y);
+    EXPECT_THAT(errors.lines, ::testing::IsEmpty());
+}
+
+// A description that visits a field only while some run-time state says so describes the
+// original and the copy differently.
+class Moody : public engine::Component {
+    MANSION_COMPONENT(Moody, engine::Component)
+
+public:
+    void Fields(engine::FieldVisitor& v) override {
+        Base::Fields(v);
+        engine::State(v, "awake", awake);
+        engine::Field(v, "slots", slots);
+    }
+    struct Slot {
+        bool* awake = nullptr;
+        int first = 0;
+        int extra = 0;
+        void Fields(engine::FieldVisitor& v) {
+            engine::Field(v, "first", first);
+            if (awake != nullptr && *awake) engine::Field(v, "extra", extra);
+        }
+    };
+    bool awake = false;
+    std::vector<Slot> slots;
+};
+
+TEST_F(CloneTest, DescriptionsThatDifferAreReportedWithThePathOfTheField) {
+    auto* m = a->gameObject().AddComponent<Moody>();
+    m->awake = true;
+    m->slots = {{&m->awake, 1, 2}, {&m->awake, 3, 4}};
+    LogCapture errors;
+    GameObject* copy = engine::Instantiate(root->gameObject());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(errors.Contains("Copying Moody failed: root/a: /slots/0: "))
+        << ::testing::PrintToString(errors.lines);
+}
 
 TEST_F(CloneTest, CopyUnderAPersistentParentBelongsToThePersistentScene) {
     GameObject* keeper = GameObject::Create("keeper");

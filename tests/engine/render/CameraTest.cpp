@@ -28,6 +28,37 @@ TEST_F(CameraTest, ProjectsWithYUpFromTheBottomLeftAndDepthAlongForward) {
     EXPECT_LT(cam->WorldToScreenPoint({0, 0, -5}).z, 0) << "a point behind the camera reads negative depth";
 }
 
+// The view keeps at least 44 degrees vertically and 46 horizontally at every window shape: a
+// landscape window keeps the vertical field, a portrait one widens it to keep the width, and
+// the projection agrees with WorldToScreenPoint.
+TEST_F(CameraTest, AMinimumHorizontalFieldKeepsTheSameViewInsideEveryAspect) {
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{1280, 720}, {1024, 768}, {1680, 720}, {720, 1280}};
+    Camera* cam = MakeCamera({}, {});
+    cam->fieldOfView = 44;
+    cam->minHorizontalFieldOfView = 46;
+    for (const Case& c : cases) {
+        Screen::SetSize(c.width, c.height);
+        float v = cam->verticalFieldOfView();
+        float h = 2 * std::atan(std::tan(v * kDeg2Rad / 2) * cam->aspect()) * kRad2Deg;
+        EXPECT_GE(v, 44 - 1e-3f) << c.width << "x" << c.height;
+        EXPECT_GE(h, 46 - 1e-3f) << c.width << "x" << c.height;
+        EXPECT_TRUE(std::fabs(v - 44) < 1e-3f || std::fabs(h - 46) < 1e-3f) << "one side fits exactly";
+        // A point at the edge of the 46-degree width lands on the screen, not beyond it.
+        float edge = std::tan(23 * kDeg2Rad) * 10;
+        Vec3 s = cam->WorldToScreenPoint({edge, 0, 10});
+        EXPECT_LE(s.x, static_cast<float>(c.width) + 0.5f) << c.width << "x" << c.height;
+        Matrix4 clip = cam->projectionMatrix() * cam->worldToCameraMatrix();
+        Vec3 ndc = clip.MultiplyPoint({edge, 0, 10});
+        EXPECT_NEAR((ndc.x + 1) * 0.5f * static_cast<float>(c.width), s.x, 0.5f);
+    }
+    Screen::SetSize(720, 1280);
+    cam->minHorizontalFieldOfView = 0;
+    EXPECT_FLOAT_EQ(cam->verticalFieldOfView(), 44) << "off: the vertical field as set";
+}
+
 struct RoundTripCase {
     const char* name;
     Vec3 position;

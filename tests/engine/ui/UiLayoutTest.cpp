@@ -33,7 +33,9 @@ protected:
         rt->SetAnchoredPosition(position);
         return o;
     }
-    static Canvas* ScreenCanvas(const char* name = "HUD") { return GameObject::Create(name)->AddComponent<Canvas>(); }
+    static Canvas* ScreenCanvas(const char* name = "HUD") {
+        return GameObject::Create(name)->AddComponent<Canvas>();
+    }
 };
 
 TEST_F(UiLayoutTest, CentredElementSitsAtItsAnchoredOffsetInScreenPixels) {
@@ -44,6 +46,42 @@ TEST_F(UiLayoutTest, CentredElementSitsAtItsAnchoredOffsetInScreenPixels) {
     Screen::SetSize(540, 960);  // the same shape at half the pixels
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
     ExpectCorners(UiLayout::Place(*label), {225, 465, 0}, {325, 515, 0});
+}
+
+// A portrait design on windows of every shape: the reference rectangle always fits, and a
+// corner-anchored button stays inside the window.
+TEST_F(UiLayoutTest, ExpandTurnedWithTheScreenKeepsTheReferenceAndCornersOnScreen) {
+    struct Case {
+        int width, height;
+        float scale;  // expected screen pixels per reference unit
+    };
+    const Case cases[] = {
+        {1280, 720, 720.0f / 1080},
+        {1024, 768, 1024.0f / 1920},
+        {1680, 720, 720.0f / 1080},
+        {720, 1280, 720.0f / 1080},
+        {1080, 1920, 1},
+    };
+    Canvas* canvas = ScreenCanvas();
+    canvas->screenMatchMode = CanvasMatchMode::Expand;
+    canvas->followOrientation = true;
+    GameObject* corner = Element("Settings", &canvas->transform(), {160, 120}, {-100, -80});
+    auto* rt = corner->GetComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {1, 1};
+    for (const Case& c : cases) {
+        Screen::SetSize(c.width, c.height);
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-5f) << c.width << "x" << c.height;
+        Vec2 size = canvas->size();
+        EXPECT_GE(std::min(size.x, size.y), 1080 - 1e-2f) << c.width << "x" << c.height;
+        EXPECT_GE(std::max(size.x, size.y), 1920 - 1e-2f) << c.width << "x" << c.height;
+        UiPlacement p = UiLayout::Place(*corner);
+        for (const Vec3& q : p.corners) {
+            EXPECT_GE(q.x, 0) << c.width << "x" << c.height;
+            EXPECT_LE(q.x, static_cast<float>(c.width)) << c.width << "x" << c.height;
+            EXPECT_GE(q.y, 0) << c.width << "x" << c.height;
+            EXPECT_LE(q.y, static_cast<float>(c.height)) << c.width << "x" << c.height;
+        }
+    }
 }
 
 TEST_F(UiLayoutTest, MatchChoosesWhichScreenSideTheReferenceFits) {
@@ -88,7 +126,8 @@ TEST_F(UiLayoutTest, TransformScaleGrowsAnElementAndItsChildrenAboutItsPivot) {
     GameObject* icon = Element("Icon", &label->transform(), {20, 20}, {50, 0});
     label->transform().SetLocalScale({1.25f, 1.25f, 1});  // a punch at its peak
     ExpectCorners(UiLayout::Place(*label), {415, 897.5f, 0}, {665, 1022.5f, 0});
-    ExpectCorners(UiLayout::Place(*icon), {540 + 62.5f - 12.5f, 960 - 12.5f, 0}, {540 + 62.5f + 12.5f, 960 + 12.5f, 0});
+    ExpectCorners(UiLayout::Place(*icon), {540 + 62.5f - 12.5f, 960 - 12.5f, 0},
+                  {540 + 62.5f + 12.5f, 960 + 12.5f, 0});
     EXPECT_FLOAT_EQ(UiLayout::Place(*icon).scale, 1.25f);
 }
 
@@ -197,9 +236,9 @@ TEST(ImageFields, AFilledImageCanBeWrittenInASceneFile) {
     engine::Image image;
     std::string error;
     nlohmann::json fields = {{"imageType", "Filled"}, {"fillMethod", "Radial360"}, {"fillAmount", 0.25}};
-    ASSERT_TRUE(engine::JsonFieldReader::Read(fields, codec, "hud.json", [&](engine::FieldVisitor& v) {
-        image.Fields(v);
-    }, error)) << error;
+    ASSERT_TRUE(engine::JsonFieldReader::Read(
+        fields, codec, "hud.json", [&](engine::FieldVisitor& v) { image.Fields(v); }, error))
+        << error;
     EXPECT_EQ(image.type, engine::ImageType::Filled);
 }
 

@@ -79,6 +79,18 @@ TEST_F(AdImpressionTrackerTest, RetriesWaitOneEightAndTwentySevenSecondsOfGameTi
     EXPECT_EQ(ReceivedIds(), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST_F(AdImpressionTrackerTest, EveryRefusedSendIsAlsoReportedByTheFrameworksWebService) {
+    faults_.Script(FaultKind::ServerError, 2);
+    AdImpressionTracker* tracker = MakeTracker();
+    Track(*tracker, "a");
+    ASSERT_TRUE(DeliverAll(*tracker, 30));
+    auto web =
+        LinesContaining("WebRequestProcessor :: Fetch :: POST " + AdImpressionTracker::MoPubServerApi());
+    ASSERT_EQ(web.size(), 2u);
+    EXPECT_NE(web[0].text.find("answered HTTP 500"), std::string::npos) << web[0].text;
+    EXPECT_EQ(LinesContaining("not accepted (HTTP 500)").size(), 2u) << "the tracker's own lines stay";
+}
+
 TEST_F(AdImpressionTrackerTest, ARetryWaitDoesNotAdvanceWhileGameTimeIsPaused) {
     faults_.Script(FaultKind::ServerError, 1);
     AdImpressionTracker* tracker = MakeTracker();

@@ -497,6 +497,25 @@ TEST_F(FacadeTest, ReturningFromTheBackgroundFetchesAgain) {
     EXPECT_EQ(rc.sourceReads() + rc.cacheAnswers(), fetches + 1) << "only a pause that ends";
 }
 
+TEST_F(FacadeTest, ThePauseHookReachesTheFrameworksActivityServiceOncePerChange) {
+    std::vector<std::string> lines;
+    auto id = engine::Log::AddListener([&](const engine::LogMessage& m) { lines.push_back(m.text); });
+    Configure(R"({"K": "v"})");
+    GKSDK::StartGKSDK();
+    Frames(5);
+    for (bool paused : {true, true, false, false}) engine::Engine::Get().SendApplicationPause(paused);
+    engine::Log::RemoveListener(id);
+    auto count = [&](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("ApplicationActivity :: OnApplicationPause :: the application went to the background"),
+              1);
+    EXPECT_EQ(count("ApplicationActivity :: OnApplicationPause :: the application is back in the foreground"),
+              1);
+    EXPECT_FALSE(GKSDK::instance->isPaused);
+}
+
 TEST_F(FacadeTest, ForcedHmsKeepsEveryAnalyticsCallInside) {
     local_["FORCE_HMS"] = "TRUE";
     local_["initialize_after_remote_config"] = "TRUE";

@@ -6,18 +6,30 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
+#include "engine/platform/MainThread.h"
 #include "engine/prefs/MemoryPreferenceStore.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/scene/Content.h"
 #include "logging/BuildKind.h"
 #include "logging/ConfigStore.h"
 #include "logging/Log.h"
 #include "logging/LoggerConfiguratorConfigNode.h"
 #include "sdk/tracking/AdImpressionTracker.h"
+#include "services/framework/ApplicationActivity.h"
+#include "services/framework/MainThreadDispatcher.h"
+#include "services/framework/WebRequestProcessor.h"
 #include "services/sdk/ConsentService.h"
+#include "services/sdk/LocalConfiguration.h"
 
 namespace {
 
@@ -36,6 +48,21 @@ nlohmann::json ShippedConfigurationSilencing(const std::vector<std::string>& sil
     return document;
 }
 
+// A local port that nothing listens on: bound once to learn a free number, then closed.
+int ClosedPort() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
 class FrameworkLogTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -44,6 +71,8 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         engine::PlayerPrefs::SetStore(&prefs_);
+        contentRoot_ = engine::Content::Root();
+        engine::Content::SetRoot(dir_);  // empty: the framework's resources are missing
         // The development settings let every severity through, so the categories alone decide.
         Talvik::SetCurrentBuildKind(Talvik::BuildKind::Development);
         autogenerate_ = Talvik::Log::AutogenerateCategories();
@@ -57,6 +86,8 @@ protected:
         Talvik::Log::SetAutogenerateCategories(autogenerate_);
         Talvik::SetCurrentBuildKind(kind_);
         engine::PlayerPrefs::SetStore(nullptr);
+        engine::Content::SetRoot(contentRoot_);
+        engine::MainThread::Clear();
         fs::remove_all(dir_);
     }
     // Reads the framework configuration from its file and puts its logger node in force, as
@@ -77,7 +108,16 @@ protected:
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
+    // Runs what the main thread owes until `done` holds; the HTTP worker is waited for, never timed.
+    void DrainUntil(const bool& done) {
+        for (int round = 0; round < 100 && !done; ++round) {
+            engine::HttpClient::Shared().AwaitTransfers(30);
+            engine::MainThread::Drain();
+        }
+    }
+
     fs::path dir_;
+    fs::path contentRoot_;
     engine::MemoryPreferenceStore prefs_;
     Talvik::ConfigStore store_;
     std::vector<std::string> lines_;
@@ -87,20 +127,31 @@ protected:
 };
 
 TEST_F(FrameworkLogTest, SilencingACategorySilencesExactlyTheLinesOfItsServices) {
+    // Which services' lines are expected: the configuration store's, the consent service's,
+    // the framework resources', the application activity's, the main-thread dispatcher's and
+    // the web request processor's.
+    struct Lines {
+        bool config, privacy, assets, activity, threading, web;
+    };
     struct Case {
         std::vector<std::string> silenced;
-        bool configLines;   // the configuration store's
-        bool consentLines;  // the privacy consent service's
+        Lines lines;
     };
     const Case cases[] = {
-        {{}, true, true},
-        {{"Talvik.Privacy"}, true, false},
-        {{"Talvik.Config"}, false, true},
-        {{"Talvik.Web", "Talvik.Threading"}, true, true},
-        {{"Talvik.Privacy", "Talvik.Config"}, false, false},
+        {{}, {true, true, true, true, true, true}},
+        {{"Talvik.Privacy"}, {true, false, true, true, true, true}},
+        {{"Talvik.Config"}, {false, true, true, true, true, true}},
+        {{"Talvik.Assets"}, {true, true, false, true, true, true}},
+        {{"Talvik.Activity"}, {true, true, true, false, true, true}},
+        {{"Talvik.Threading"}, {true, true, true, true, false, true}},
+        {{"Talvik.Web"}, {true, true, true, true, true, false}},
+        {{"Talvik.Localization"}, {true, true, true, true, true, true}},
+        {{"Talvik.Web", "Talvik.Threading"}, {true, true, true, true, false, false}},
+        {{"Talvik.Privacy", "Talvik.Config"}, {false, false, true, true, true, true}},
         // The deepest configured prefix decides: the services' own entries still let them through.
-        {{"Talvik"}, true, true},
+        {{"Talvik"}, {true, true, true, true, true, true}},
     };
+    const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/send-data/v1";
     for (const Case& c : cases) {
         std::string what;
         for (const auto& s : c.silenced) what += s + " ";
@@ -114,14 +165,51 @@ TEST_F(FrameworkLogTest, SilencingACategorySilencesExactlyTheLinesOfItsServices)
         ConsentService consent;
         consent.SetConsentStatus(ConsentType::Analytics, ConsentStatus::Granted);
         consent.SetAll(ConsentStatus::Denied);
+        // The facade's own read of its local configuration, from a content folder without it.
+        std::string error;
+        EXPECT_FALSE(sdk::LocalConfiguration::LoadResource(sdk::LocalConfiguration::kResource, error));
+        Talvik::Activity::ApplicationActivity activity;
+        activity.OnApplicationPause(true);
+        activity.OnApplicationPause(false);
+        bool ran = false;
+        Talvik::Threading::MainThreadDispatcher::Post([&ran] {
+            ran = true;
+            throw std::runtime_error("the answer had no body");
+        });
+        DrainUntil(ran);
+        bool answered = false;
+        engine::HttpRequest request;
+        request.method = "POST";
+        request.url = url;
+        Talvik::Web::WebRequestProcessor::Send(std::move(request),
+                                               [&answered](const engine::HttpResponse& r) {
+                                                   EXPECT_EQ(r.error, engine::HttpError::Connect);
+                                                   answered = true;
+                                               });
+        DrainUntil(answered);
+        ASSERT_TRUE(answered);
         // The SDK layer's line does not go through the filtered logger.
         sdk::AdImpressionTracker::SetServerBaseUrl("revenue.example");
         sdk::AdImpressionTracker::SetServerBaseUrl(sdk::AdImpressionTracker::kDefaultServer);
 
         Talvik::Log::RemoveConfig(node);
-        EXPECT_EQ(Logged("ConfigStore :: Open :: cannot read"), c.configLines);
-        EXPECT_EQ(Logged("ConsentService :: SetConsentStatus :: analytics consent granted"), c.consentLines);
-        EXPECT_EQ(Logged("ConsentService :: SetAll :: every consent denied"), c.consentLines);
+        const Lines& l = c.lines;
+        EXPECT_EQ(Logged("ConfigStore :: Open :: cannot read"), l.config);
+        EXPECT_EQ(Logged("ConsentService :: SetConsentStatus :: analytics consent granted"), l.privacy);
+        EXPECT_EQ(Logged("ConsentService :: SetAll :: every consent denied"), l.privacy);
+        EXPECT_EQ(Logged("ResourceLoader :: Load :: the resource 'Android/AndroidConfiguration' is missing"),
+                  l.assets);
+        EXPECT_EQ(
+            Logged("ApplicationActivity :: OnApplicationPause :: the application went to the background"),
+            l.activity);
+        EXPECT_EQ(
+            Logged("ApplicationActivity :: OnApplicationPause :: the application is back in the foreground"),
+            l.activity);
+        EXPECT_EQ(Logged("MainThreadDispatcher :: Post :: a posted call threw: the answer had no body"),
+                  l.threading);
+        EXPECT_EQ(Logged("WebRequestProcessor :: Send :: POST " + url + " failed: connection failed"), l.web);
+        // The engine's own lines stay whatever the framework's configuration says.
+        EXPECT_TRUE(Logged("MainThread: a posted call threw: the answer had no body"));
         EXPECT_TRUE(Logged("AdImpressionTracker :: SetServerBaseUrl :: 'revenue.example'"));
     }
 }

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/native/SimulatedRemoteConfig.h"
 #include "engine/scene/Content.h"
@@ -103,8 +102,11 @@ bool CheckInputFile(const std::string& flag, const std::string& path, std::strin
     std::error_code ec;
     if (!fs::exists(file, ec)) return Fail(error, flag, "no such file " + Quoted(file));
     if (fs::is_directory(file, ec)) return Fail(error, flag, Quoted(file) + " is a folder, not a file");
-    std::ifstream in(file);
-    if (!in) return Fail(error, flag, "cannot read " + Quoted(file) + ": " + std::strerror(errno));
+    // Told before anything opens it the ordinary way: opening a FIFO waits for a writer.
+    if (!fs::is_regular_file(file, ec)) return Fail(error, flag, Quoted(file) + " is not a regular file");
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Fail(error, flag, "cannot read " + Quoted(file) + ": " + std::strerror(errno));
+    ::close(fd);
     return true;
 }
 

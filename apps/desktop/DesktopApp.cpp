@@ -24,6 +24,7 @@
 #include "engine/adnet/AdNet.h"
 #include "engine/adnet/AdScreen.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -75,7 +76,9 @@ bool ReadDesktopConfig(engine::PlatformSettings& settings, std::string& error) {
 std::string FirstExisting(std::initializer_list<std::filesystem::path> candidates) {
     std::error_code ec;
     for (const auto& p : candidates)
-        if (std::filesystem::is_regular_file(p, ec)) return p.string();
+        if (std::filesystem::is_regular_file(p, ec) &&
+            std::filesystem::file_size(p, ec) <= engine::kMaxContentFileBytes && !ec)
+            return p.string();
     return {};
 }
 

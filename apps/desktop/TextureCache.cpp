@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Content.h"
 
@@ -110,9 +111,15 @@ const Texture& TextureCache::Sprite(const std::string& name) {
     if (!name.empty()) {
         if (auto path = engine::Content::Resolve("sprites/" + name + ".png", error)) {
             std::error_code ec;
-            if (std::filesystem::is_regular_file(*path, ec)) {
+            std::string bytes;
+            if (std::filesystem::exists(*path, ec) &&
+                !engine::ReadRegularFile(*path, engine::kMaxContentFileBytes, bytes, error)) {
+                engine::Log::Warning("Sprite '" + name + "': " + error);
+            } else if (!bytes.empty()) {
                 int w = 0, h = 0, channels = 0;
-                unsigned char* pixels = stbi_load(path->c_str(), &w, &h, &channels, 4);
+                unsigned char* pixels =
+                    stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                          static_cast<int>(bytes.size()), &w, &h, &channels, 4);
                 if (pixels != nullptr) {
                     t = Upload(pixels, w, h, true);
                     stbi_image_free(pixels);

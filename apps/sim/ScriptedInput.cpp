@@ -1,5 +1,7 @@
 #include "ScriptedInput.h"
 
+#include "engine/core/FileRead.h"
+
 #include "engine/core/FieldJson.h"
 
 #include <cmath>
@@ -35,14 +37,12 @@ bool Number(const nlohmann::json& entry, const char* key, const std::string& whe
 }  // namespace
 
 std::optional<ScriptedInput> ScriptedInput::Load(const std::string& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot read the input file " + file;
+    std::string text;
+    if (!engine::ReadRegularFile(file, engine::kMaxScriptFileBytes, text, error)) {
+        error = "the input file " + error;
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return FromText(text.str(), file, error);
+    return FromText(text, file, error);
 }
 
 std::optional<ScriptedInput> ScriptedInput::FromText(std::string_view text, const std::string& where,

@@ -47,6 +47,8 @@ struct SimCommandLine::Words {
     CLI::App* notifications = nullptr;
     std::string notificationsFile;
     std::string notificationsCommand;
+    CLI::App* impressions = nullptr;
+    std::string impressionsPrefs, impressionsData, impressionsUrl;
 };
 
 SimCommandLine::SimCommandLine()
@@ -167,6 +169,26 @@ SimCommandLine::SimCommandLine()
     w.notifications->require_subcommand(1);
     w.notifications->add_subcommand("list", "the pending notifications, one line each")->fallthrough();
     w.notifications->add_subcommand("cancel-all", "cancel every pending notification")->fallthrough();
+
+    w.impressions = app.add_subcommand(
+        "impressions",
+        "the revenue records the game still holds: list them, or send the set-aside ones again");
+    w.impressions
+        ->add_option("--prefs", w.impressionsPrefs,
+                     "the store (default: DIR/prefs.db with --data, else ~/.local/share/mansion/prefs.db)")
+        ->type_name("FILE");
+    w.impressions->add_option("--data", w.impressionsData, "the data folder whose prefs.db to read")
+        ->type_name("DIR");
+    w.impressions->require_subcommand(1);
+    w.impressions
+        ->add_subcommand(
+            "list", "every record held, queued or set aside, one JSON object a line, with where it is held")
+        ->fallthrough();
+    w.impressions
+        ->add_subcommand("resend", "post the set-aside records again; the accepted ones leave the list")
+        ->fallthrough()
+        ->add_option("--revenue-url", w.impressionsUrl, "the revenue server (default http://127.0.0.1:8085)")
+        ->type_name("URL");
 }
 
 SimCommandLine::~SimCommandLine() = default;
@@ -197,6 +219,15 @@ bool SimCommandLine::Finish(std::string& error) {
         command_.toolArgs.push_back(name);
         if (name != "list") command_.toolArgs.push_back(w.key);
         if (name == "set") command_.toolArgs.insert(command_.toolArgs.end(), {w.type, w.value});
+        return true;
+    }
+    if (w.impressions->parsed()) {
+        command_.kind = SimCommand::Kind::Impressions;
+        command_.toolArgs = {w.impressions->get_subcommands().front()->get_name()};
+        for (auto [flag, value] :
+             {std::pair{"--prefs", &w.impressionsPrefs}, std::pair{"--data", &w.impressionsData},
+              std::pair{"--revenue-url", &w.impressionsUrl}})
+            if (!value->empty()) command_.toolArgs.insert(command_.toolArgs.end(), {flag, *value});
         return true;
     }
     if (w.notifications->parsed()) {

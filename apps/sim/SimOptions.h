@@ -50,11 +50,11 @@ struct SimOptions {
 
 // What the words after the program's name ask for.
 struct SimCommand {
-    enum class Kind { Run, Prefs, Notifications };
+    enum class Kind { Run, Prefs, Notifications, Impressions };
     Kind kind = Kind::Run;
     SimOptions run;
-    // Prefs and Notifications: the arguments for engine::RunPrefsCommand or
-    // engine::RunNotificationsCommand, already checked.
+    // Prefs, Notifications and Impressions: the arguments for engine::RunPrefsCommand,
+    // engine::RunNotificationsCommand or sdk::RunImpressionsCommand, already checked.
     std::vector<std::string> toolArgs;
     // Prefs: the store named (empty: the default one) and whether the command writes to it.
     std::string store;

@@ -11,6 +11,7 @@
 #include "engine/platform/NotificationsCommand.h"
 #include "engine/prefs/PrefsCommand.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "sdk/tracking/ImpressionsCommand.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
             return engine::RunPrefsCommand(command.toolArgs, std::cout, std::cerr);
         case sim::SimCommand::Kind::Notifications:
             return engine::RunNotificationsCommand(command.toolArgs, std::cout, std::cerr);
+        case sim::SimCommand::Kind::Impressions:
+            return sdk::RunImpressionsCommand(command.toolArgs, std::cout, std::cerr);
         case sim::SimCommand::Kind::Run:
             break;
     }

@@ -42,7 +42,8 @@ bool CheckImpressionQueue(std::string_view input, std::string& problem) {
     auto [end, ec] = std::from_chars(sentText.data(), sentText.data() + sentText.size(), sent);
     if (ec == std::errc() && end == sentText.data() + sentText.size() && !sentText.empty())
         engine::PlayerPrefs::SetInt(AdImpressionTracker::kSentKey, sent);
-    if (!revenueText.empty()) engine::PlayerPrefs::SetString(AdImpressionTracker::kLifetimeRevenueKey, revenueText);
+    if (!revenueText.empty())
+        engine::PlayerPrefs::SetString(AdImpressionTracker::kLifetimeRevenueKey, revenueText);
     if (!input.empty()) engine::PlayerPrefs::SetString(AdImpressionTracker::kListKey, input);
 
     AdImpressionTracker& first = StartTracker("AdImpressionTracker");
@@ -51,6 +52,20 @@ bool CheckImpressionQueue(std::string_view input, std::string& problem) {
         nlohmann::json parsed = nlohmann::json::parse(record, nullptr, false);
         if (!parsed.is_object()) {
             problem = "a pending record is not a JSON object: " + record;
+            return false;
+        }
+    }
+    // A stored text that cannot be read is set aside whole before anything can overwrite it.
+    if (!input.empty() && nlohmann::json::parse(input.begin(), input.end(), nullptr, false).is_discarded()) {
+        // Bytes that are not UTF-8 are kept replaced, as every stored JSON text keeps them.
+        auto text = [](const nlohmann::json& j) {
+            return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        };
+        bool kept = false;
+        for (const nlohmann::json& entry : AdImpressionTracker::SetAsideEntries())
+            kept = kept || (entry.contains("text") && text(entry["text"]) == text(std::string(input)));
+        if (!kept) {
+            problem = "an unreadable stored queue was not set aside";
             return false;
         }
     }
@@ -68,8 +83,10 @@ bool CheckImpressionQueue(std::string_view input, std::string& problem) {
         return false;
     }
     if (second.lifetimeRevenue != first.lifetimeRevenue) {
-        problem = "the lifetime revenue read back (" + AdImpressionTracker::FormatRevenue(second.lifetimeRevenue) +
-                  ") differs from the one stored (" + AdImpressionTracker::FormatRevenue(first.lifetimeRevenue) + ")";
+        problem = "the lifetime revenue read back (" +
+                  AdImpressionTracker::FormatRevenue(second.lifetimeRevenue) +
+                  ") differs from the one stored (" +
+                  AdImpressionTracker::FormatRevenue(first.lifetimeRevenue) + ")";
         return false;
     }
     return true;
@@ -77,6 +94,8 @@ bool CheckImpressionQueue(std::string_view input, std::string& problem) {
 
 }  // namespace
 
-Target ImpressionQueueTarget() { return {"impression_queue", CheckImpressionQueue}; }
+Target ImpressionQueueTarget() {
+    return {"impression_queue", CheckImpressionQueue};
+}
 
 }  // namespace fuzz

@@ -1,5 +1,7 @@
 #include "logging/ConfigStore.h"
 
+#include "engine/core/FileRead.h"
+
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -53,14 +55,13 @@ bool ConfigStore::ReadFile(nlohmann::json& document, Stamp& stamp, std::string& 
     std::error_code ec;
     stamp.time = std::filesystem::last_write_time(file, ec);
     if (!ec) stamp.size = std::filesystem::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    if (ec || !in) {
-        error = "cannot read '" + file.string() + "'" + (ec ? ": " + ec.message() : std::string());
+    std::string text;
+    if (ec) {
+        error = "cannot read '" + file.string() + "': " + ec.message();
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    document = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!engine::ReadRegularFile(file, engine::kMaxSettingsFileBytes, text, error)) return false;
+    document = nlohmann::json::parse(text, nullptr, false);
     if (document.is_discarded()) {
         error = "'" + file.string() + "' is not valid JSON";
         return false;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -227,6 +230,48 @@ TEST_F(SimRun, ExitCodesOfTheProgram) {
     EXPECT_EQ(RunBinary("prefs set Level int 7 " + prefs), 0);
     EXPECT_EQ(RunBinary("prefs get Level " + prefs), 0);
     EXPECT_EQ(RunBinary("prefs set Level int seven " + prefs), 2);
+}
+
+// What the program prints and its exit code; a hang guard of 30 s (a FIFO would block a reader
+// that opens it the ordinary way until a writer comes, which here is never).
+std::pair<int, std::string> RunCapturing(const std::string& args) {
+    std::string cmd = "timeout 30 " + std::string(MANSION_SIM_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (p != nullptr && fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+    int status = p != nullptr ? pclose(p) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST_F(SimRun, AnInputThatIsNotARegularFileOrTooLargeIsRefusedWithOneLine) {
+    fs::path fifo = dir_ / "input.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::path folder = dir_ / "input.d";
+    fs::create_directories(folder);
+    fs::path huge = dir_ / "huge.json";
+    {
+        std::ofstream out(huge);
+        out << "[" << std::string(17u << 20, ' ') << "]";
+    }
+    struct Case {
+        fs::path input;
+        std::string says;
+    };
+    const Case cases[] = {
+        {fifo, "not a regular file"},
+        {folder, "is a folder"},
+        {huge, "more than the limit of 16777216"},
+    };
+    std::string run = "--frames 1 --prefs " + (dir_ / "p.db").string() + " --data " + dir_.string() +
+                      " --content " MANSION_TEST_CONTENT_DIR " --input ";
+    for (const Case& c : cases) {
+        auto [code, out] = RunCapturing(run + c.input.string());
+        EXPECT_EQ(code, 2) << c.input << ": " << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_NE(out.find(c.input.string()), std::string::npos) << "names the file: " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
 }
 
 TEST_F(SimRun, LevelWrittenThroughTheCommandIsWhatTheGameReads) {

@@ -6,7 +6,7 @@ namespace revenue {
 
 std::optional<FaultKind> ParseFaultKind(std::string_view name) {
     for (FaultKind k : {FaultKind::ServerError, FaultKind::ErrorStatus, FaultKind::Garbage, FaultKind::Delay,
-                        FaultKind::Drop})
+                        FaultKind::Drop, FaultKind::Reject})
         if (name == FaultKindName(k)) return k;
     return std::nullopt;
 }
@@ -25,6 +25,8 @@ const char* FaultKindName(FaultKind kind) {
             return "delay";
         case FaultKind::Drop:
             return "drop";
+        case FaultKind::Reject:
+            return "reject";
     }
     return "none";
 }

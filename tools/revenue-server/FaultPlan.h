@@ -22,9 +22,10 @@ enum class FaultKind : std::uint8_t {
     Garbage,      // 200 with a body that is not JSON, the record is not stored
     Delay,        // the answer comes `delayMs` late; the record is stored
     Drop,         // the connection closes before the answer's body; the record is not stored
+    Reject,       // 400 as for a malformed record; the record is not stored
 };
 
-// "500", "error-status", "garbage", "delay", "drop"; nullopt for anything else.
+// "500", "error-status", "garbage", "delay", "drop", "reject"; nullopt for anything else.
 std::optional<FaultKind> ParseFaultKind(std::string_view name);
 const char* FaultKindName(FaultKind kind);
 

@@ -69,6 +69,8 @@ RevenueReply RevenueHandler::Handle(const RevenueRequest& request) {
             return Error(500, "simulated server failure");
         case FaultKind::ErrorStatus:
             return Error(200, "simulated rejection of the record");
+        case FaultKind::Reject:
+            return Error(400, "simulated refusal of the record");
         case FaultKind::Garbage: {
             RevenueReply r;
             r.body = "<html><body>502 Bad Gateway</body></html>";
@@ -102,8 +104,18 @@ RevenueReply RevenueHandler::Handle(const RevenueRequest& request) {
     }
     std::string line = record.dump(-1, ' ', false, json::error_handler_t::replace);
     std::string error;
-    if (!store_.Add(request.path, line, error)) return Error(500, error);
-    ++stored_;
+    switch (store_.Add(RecordKey(record), request.path, line, error)) {
+        case AddResult::Failed:
+            return Error(500, error);
+        case AddResult::Duplicate:
+            // Sent again because our earlier "ok" never reached the game: the same answer,
+            // no second row.
+            ++duplicates_;
+            break;
+        case AddResult::Stored:
+            ++stored_;
+            break;
+    }
     RevenueReply ok;
     ok.body = R"({"status":"ok"})";
     if (fault == FaultKind::Delay) ok.delayMs = faults_.delayMs();
@@ -111,7 +123,7 @@ RevenueReply RevenueHandler::Handle(const RevenueRequest& request) {
 }
 
 HandlerCounts RevenueHandler::counts() const {
-    return {requests_.load(), stored_.load(), rejected_.load(), faults_seen_.load()};
+    return {requests_.load(), stored_.load(), duplicates_.load(), rejected_.load(), faults_seen_.load()};
 }
 
 }  // namespace revenue

@@ -5,7 +5,8 @@
 //     POST /send-data/v1              one impression record (a JSON object) of the first mediation
 //     POST /send-data/ironsource/v1   one record of the second mediation
 //
-// Accepted records are stored and answered {"status":"ok"}; anything else gets a 4xx status
+// Accepted records are stored and answered {"status":"ok"}, as is a record already stored (see
+// RecordKey), which keeps its one row; anything else gets a 4xx status
 // and {"status":"error","message":...} naming what was wrong.
 #include <atomic>
 #include <cstdint>
@@ -36,8 +37,9 @@ struct RevenueReply {
 struct HandlerCounts {
     std::uint64_t requests = 0;
     std::uint64_t stored = 0;
-    std::uint64_t rejected = 0;  // 4xx
-    std::uint64_t faults = 0;    // injected
+    std::uint64_t duplicates = 0;  // answered "ok", already stored
+    std::uint64_t rejected = 0;    // 4xx
+    std::uint64_t faults = 0;      // injected
 };
 
 class RevenueHandler {
@@ -53,7 +55,7 @@ public:
 private:
     RecordStore& store_;
     FaultPlan& faults_;
-    std::atomic<std::uint64_t> requests_{0}, stored_{0}, rejected_{0}, faults_seen_{0};
+    std::atomic<std::uint64_t> requests_{0}, stored_{0}, duplicates_{0}, rejected_{0}, faults_seen_{0};
 };
 
 }  // namespace revenue

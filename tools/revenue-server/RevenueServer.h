@@ -1,17 +1,13 @@
 #pragma once
-// The revenue server over HTTP: a RevenueHandler behind cpp-httplib, listening on its own
-// thread. Used by the revenue-server program and by tests that want a real server in-process.
+// The revenue server over HTTP: a RevenueHandler behind the HttpServer, serving on its own
+// threads. Used by the revenue-server program and by tests that want a real server in-process.
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "FaultPlan.h"
+#include "HttpServer.h"
 #include "RecordStore.h"
 #include "RevenueHandler.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace revenue {
 
@@ -24,28 +20,31 @@ public:
     RevenueServer(const RevenueServer&) = delete;
     RevenueServer& operator=(const RevenueServer&) = delete;
 
-    // Binds and starts listening on a thread; port 0 takes a free port. Returns once requests
-    // are being served, false (with `error`) when the address cannot be bound.
+    // Binds and starts serving; port 0 takes a free port. Returns once requests are being
+    // served, false (with `error`) when the address cannot be bound.
     bool Start(const std::string& host, int port, std::string& error);
-    // Closes the listening socket and waits for the thread, which takes up to the keep-alive
-    // time while a client holds an idle connection open.
+    // Closes the listening socket and every connection; a record being stored is finished first.
     void Stop();
+    // Deadlines, connection caps and the work queue; take effect at the next Start. The body
+    // limit stays kMaxBodyBytes unless set lower.
+    void SetLimits(const HttpLimits& limits) { limits_ = limits; }
+    const HttpLimits& limits() const { return limits_; }
     // How long an idle connection is kept open for the client's next request [seconds]; takes
-    // effect at the next Start. 0 closes a connection as soon as it falls idle.
-    void SetKeepAliveSeconds(int seconds) { keepAliveSeconds_ = seconds < 0 ? 0 : seconds; }
+    // effect at the next Start. 0 closes a connection as soon as its answer is out.
+    void SetKeepAliveSeconds(int seconds) { limits_.idleTimeout = seconds < 0 ? 0 : seconds; }
     bool IsRunning() const;
     int port() const { return port_; }
     std::string BaseUrl() const;
 
     RevenueHandler& handler() { return handler_; }
+    HttpServerCounts connectionCounts() const { return http_.counts(); }
 
 private:
     RevenueHandler handler_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
+    HttpLimits limits_;
+    HttpServer http_;
     std::string host_;
     int port_ = 0;
-    int keepAliveSeconds_ = 5;
 };
 
 }  // namespace revenue

@@ -27,11 +27,15 @@ bool ParseFaultKinds(std::string_view text, std::vector<FaultKind>& kinds, std::
 
 struct CommandLine {
     explicit CommandLine(ServerOptions& o)
-        : app("Stores the impression records the game posts, in an SQLite file, and lists them.",
+        : app("Stores the impression records the game posts, in an SQLite file or a PostgreSQL database, "
+              "lists them and reports their revenue.",
               "revenue-server") {
         cli::Conventions(app);
-        app.footer("MODE: 500 | error-status | garbage | delay | drop");
-        app.add_option("--db", o.db, "the record store, an SQLite file (required)")->type_name("FILE");
+        app.footer("MODE: 500 | error-status | garbage | delay | drop | reject");
+        app.add_option("--db,--database", o.db,
+                       "the record store (required): an SQLite file, or a postgresql:// URL that several "
+                       "servers can share")
+            ->type_name("FILE|URL");
         app.add_option("--port", o.port,
                        "the port to listen on; 0 takes a free one and prints it (default 8085)")
             ->type_name("N")
@@ -50,7 +54,8 @@ struct CommandLine {
                     std::vector<FaultKind> kinds;
                     std::string bad;
                     if (ParseFaultKinds(text, kinds, bad)) return {};
-                    return "unknown mode '" + bad + "' (use 500, error-status, garbage, delay or drop)";
+                    return "unknown mode '" + bad +
+                           "' (use 500, error-status, garbage, delay, drop or reject)";
                 },
                 ""));
         app.add_option("--delay-ms", o.delayMs,
@@ -64,12 +69,85 @@ struct CommandLine {
         app.add_flag("--list", o.list, "print the stored records, one JSON line each, and exit");
         app.add_flag("--with-meta", o.withMeta,
                      "--list: wrap each record with its id, path and arrival time");
+
+        auto seconds = cli::Number(0, 3600, "a number of seconds from 0 to 3600");
+        auto count = cli::WholeNumber(1, 100000, "a whole number from 1 to 100000");
+        HttpLimits& l = o.limits;
+        app.add_option("--header-timeout", l.headerTimeout,
+                       "seconds a request's headers may take from their first byte (default 10)")
+            ->type_name("S")
+            ->check(seconds);
+        app.add_option("--body-timeout", l.bodyTimeout, "seconds a request's body may take (default 20)")
+            ->type_name("S")
+            ->check(seconds);
+        app.add_option(
+               "--idle-timeout", l.idleTimeout,
+               "seconds an idle kept-alive connection stays open; 0 closes it after each answer (default 5)")
+            ->type_name("S")
+            ->check(seconds);
+        app.add_option("--max-connections", l.maxConnections,
+                       "connections at once; at the cap the one waiting longest for its headers makes room "
+                       "(default 1024)")
+            ->type_name("N")
+            ->check(count);
+        app.add_option("--max-per-address", l.maxPerAddress,
+                       "connections at once from one address (default 64)")
+            ->type_name("N")
+            ->check(count);
+        app.add_option("--workers", l.workers, "threads that store records (default 8)")
+            ->type_name("N")
+            ->check(count);
+        app.add_option("--queue", l.queueLength,
+                       "requests read and waiting for a worker; the next is answered 503 (default 512)")
+            ->type_name("N")
+            ->check(count);
+
+        report = app.add_subcommand("report", "impressions, revenue and eCPM per group, then exit");
+        report->add_option("--db,--database", o.db, "the record store (required)")->type_name("FILE|URL");
+        report->add_option("--from", from, "the first day, in UTC (default: the first record's)")
+            ->type_name("YYYY-MM-DD")
+            ->check(Day());
+        report->add_option("--to", to, "the last day, included (default: the last record's)")
+            ->type_name("YYYY-MM-DD")
+            ->check(Day());
+        report->add_option("--by", by, "the groups (default day)")
+            ->type_name("GROUP")
+            ->check(cli::OneOf({"day", "network", "ad-unit", "country", "mediation"}));
+        report->add_option("--format", format, "table, csv or json (default table)")
+            ->type_name("FORMAT")
+            ->check(cli::OneOf({"table", "csv", "json"}));
+    }
+
+    static CLI::Validator Day() {
+        return CLI::Validator(
+            [](std::string& text) -> std::string {
+                return ParseDay(text) ? std::string() : "'" + text + "' is not a day (YYYY-MM-DD)";
+            },
+            "");
     }
 
     bool Finish(ServerOptions& o, std::string& error) const {
         if (o.db.empty()) {
-            error = "--db FILE is required";
+            error = "--db FILE (or --database URL) is required";
             return false;
+        }
+        if (report->parsed()) {
+            o.report = true;
+            if (!from.empty()) o.query.fromDay = ParseDay(from);
+            if (!to.empty()) o.query.toDay = ParseDay(to);
+            if (o.query.fromDay && o.query.toDay && *o.query.fromDay > *o.query.toDay) {
+                error = "report: --from " + from + " is after --to " + to;
+                return false;
+            }
+            o.query.by = by == "network"     ? ReportBy::Network
+                         : by == "ad-unit"   ? ReportBy::AdUnit
+                         : by == "country"   ? ReportBy::Country
+                         : by == "mediation" ? ReportBy::Mediation
+                                             : ReportBy::Day;
+            o.format = format == "csv"    ? ReportFormat::Csv
+                       : format == "json" ? ReportFormat::Json
+                                          : ReportFormat::Table;
+            return true;
         }
         std::string bad;
         if (!fail.empty()) ParseFaultKinds(fail, o.failKinds, bad);
@@ -87,6 +165,8 @@ struct CommandLine {
 
     CLI::App app;
     std::string fail;
+    CLI::App* report = nullptr;
+    std::string from, to, by = "day", format = "table";
 };
 
 }  // namespace

@@ -1,12 +1,16 @@
 #pragma once
 // The revenue-server command line.
 //
-//     revenue-server --db FILE [--port N] [--host ADDRESS] [--fail-rate R --fail MODE[,MODE...]]
+//     revenue-server --db FILE|URL [--port N] [--host ADDRESS] [--fail-rate R --fail MODE[,MODE...]]
 //                    [--delay-ms N] [--seed N] [--quiet]
-//     revenue-server --list --db FILE [--with-meta]
+//                    [--header-timeout S] [--body-timeout S] [--idle-timeout S]
+//                    [--max-connections N] [--max-per-address N] [--workers N] [--queue N]
+//     revenue-server --list --db FILE|URL [--with-meta]
+//     revenue-server report --db FILE|URL [--from DAY] [--to DAY] [--by GROUP] [--format FORMAT]
 //
-// MODE is 500, error-status, garbage, delay or drop. The host defaults to 127.0.0.1: serving
-// another interface takes an explicit --host.
+// --database is the same as --db: an SQLite file, or postgresql://... for a database that
+// several server processes share. MODE is 500, error-status, garbage, delay, drop or reject.
+// The host defaults to 127.0.0.1: serving another interface takes an explicit --host.
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -14,6 +18,8 @@
 #include <vector>
 
 #include "FaultPlan.h"
+#include "HttpServer.h"
+#include "Report.h"
 
 namespace revenue {
 
@@ -28,6 +34,11 @@ struct ServerOptions {
     int delayMs = 2000;
     std::uint64_t seed = 1;
     bool quiet = false;
+    HttpLimits limits;  // deadlines, connection caps, workers and the work queue
+
+    bool report = false;  // the report subcommand, with these
+    ReportQuery query;
+    ReportFormat format = ReportFormat::Table;
 };
 
 // Parses the words after the program name into `options`. nullopt: the server goes on;

@@ -10,6 +10,7 @@
 
 #include "FaultPlan.h"
 #include "RecordStore.h"
+#include "Report.h"
 #include "RevenueServer.h"
 #include "ServerOptions.h"
 
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     revenue::ServerOptions options;
     if (auto code = revenue::ParseServerCommandLine({argv + 1, argv + argc}, options, std::cout, std::cerr))
         return *code;
+    if (options.report)
+        return revenue::RunReport(options.db, options.query, options.format, std::cout, std::cerr);
     std::string error;
 
     revenue::RecordStore store;
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
     faults.SetRate(options.failRate, options.failKinds);
     faults.SetDelayMs(options.delayMs);
     revenue::RevenueServer server(store, faults);
+    server.SetLimits(options.limits);
     if (!server.Start(options.host, options.port, error)) {
         std::cerr << "revenue-server: " << error << '\n';
         return 1;
@@ -74,8 +78,12 @@ int main(int argc, char** argv) {
     server.Stop();
     if (!options.quiet) {
         auto c = server.handler().counts();
+        auto n = server.connectionCounts();
         std::cout << "revenue-server: " << c.requests << " requests, " << c.stored << " records stored, "
-                  << c.rejected << " rejected, " << c.faults << " simulated failures" << std::endl;
+                  << c.duplicates << " repeats of stored records, " << c.rejected << " rejected, " << c.faults
+                  << " simulated failures; " << n.refused << " connections refused at a cap, " << n.evicted
+                  << " closed for room, " << n.timedOut << " past a deadline, " << n.busy
+                  << " turned away busy" << std::endl;
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "engine/native/NativePlugins.h"
 
+#include "engine/core/FileRead.h"
+
 #include <optional>
 
 #include <filesystem>
@@ -79,23 +81,32 @@ std::string PersistentId(const std::string& folder, const std::string& file, con
     if (folder.empty()) return fallback;
     fs::path path = fs::path(folder) / file;
     {
-        std::ifstream in(path);
-        std::string id;
-        if (in && std::getline(in, id) && !id.empty()) return id;
+        std::string text, error;
+        std::error_code ec;
+        if (fs::exists(path, ec) && !ReadRegularFile(path, kMaxIdFileBytes, text, error)) {
+            // Writing over it would not help either: the id stays for this run only.
+            Log::Warning("NativePlugins: " + error + "; the id changes every run");
+            return RandomHex(32, file, idSeed);
+        }
+        std::string id = text.substr(0, text.find('\n'));
+        if (!id.empty()) return id;
     }
     std::string id = RandomHex(32, file, idSeed);
     std::error_code ec;
     fs::create_directories(folder, ec);
     std::ofstream out(path, std::ios::trunc);
     out << id << '\n';
-    if (!out) Log::Warning("NativePlugins: cannot keep the id in " + path.string() + "; it changes every run");
+    if (!out)
+        Log::Warning("NativePlugins: cannot keep the id in " + path.string() + "; it changes every run");
     return id;
 }
 
 NativePlugins InstallNativePlugins(const NativePluginSettings& s) {
     NativePlugins p;
     std::string appInstanceId =
-        !s.appInstanceId.empty() ? s.appInstanceId : PersistentId(s.userDataFolder, "analytics_instance_id", "simulated-app-instance", s.idSeed);
+        !s.appInstanceId.empty()
+            ? s.appInstanceId
+            : PersistentId(s.userDataFolder, "analytics_instance_id", "simulated-app-instance", s.idSeed);
     p.analytics = std::make_shared<SimulatedNativeAnalytics>(s.eventsFile, s.appendEvents, appInstanceId,
                                                              s.appInstanceIdLatency);
 
@@ -108,7 +119,8 @@ NativePlugins InstallNativePlugins(const NativePluginSettings& s) {
     rc.cacheFile = InFolder(s.userDataFolder, "remote_config_cache.json");
     p.remoteConfig = std::make_shared<SimulatedRemoteConfig>(std::move(rc));
 
-    std::string crashFile = !s.crashReportFile.empty() ? s.crashReportFile : InFolder(s.userDataFolder, "crash_report.jsonl");
+    std::string crashFile =
+        !s.crashReportFile.empty() ? s.crashReportFile : InFolder(s.userDataFolder, "crash_report.jsonl");
     p.crashReporting = std::make_shared<SimulatedCrashReporting>(crashFile);
 
     p.deviceServices = std::make_shared<SimulatedDeviceServices>(
@@ -116,7 +128,8 @@ NativePlugins InstallNativePlugins(const NativePluginSettings& s) {
 
     std::string deviceId = !s.attributionDeviceId.empty()
                                ? s.attributionDeviceId
-                               : PersistentId(s.userDataFolder, "attribution_device_id", "simulated-attribution-device", s.idSeed);
+                               : PersistentId(s.userDataFolder, "attribution_device_id",
+                                              "simulated-attribution-device", s.idSeed);
     p.attribution = std::make_shared<SimulatedAttribution>(
         SimulatedAttribution::Options{s.attribution, s.attributionDelay, deviceId});
 

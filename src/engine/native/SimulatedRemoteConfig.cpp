@@ -1,5 +1,7 @@
 #include "engine/native/SimulatedRemoteConfig.h"
 
+#include "engine/core/FileRead.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -65,9 +67,8 @@ bool SimulatedRemoteConfig::ParseValues(const std::string& text, Values& out, st
 std::shared_ptr<NativeClass> SimulatedRemoteConfig::MakeClass() {
     auto cls = std::make_shared<NativeClass>(native::kRemoteConfigClass);
     // The bridge keeps the plugin alive; the plugin's own objects only point back weakly.
-    cls->Static("getInstance", {}, [self = shared_from_this()](const NativeCall&) -> NativeValue {
-        return self->Instance();
-    });
+    cls->Static("getInstance", {},
+                [self = shared_from_this()](const NativeCall&) -> NativeValue { return self->Instance(); });
     return cls;
 }
 
@@ -95,16 +96,20 @@ NativeObject SimulatedRemoteConfig::MakeList() const {
     auto list = std::make_shared<SimulatedNativeObject>("java.util.ArrayList");
     auto items = std::make_shared<std::vector<NativeObject>>();
     for (const auto& [key, value] : values_) {
-        auto item = std::make_shared<SimulatedNativeObject>(std::string(native::kRemoteConfigClass) + "$RemoteConfig");
+        auto item = std::make_shared<SimulatedNativeObject>(std::string(native::kRemoteConfigClass) +
+                                                            "$RemoteConfig");
         item->SetField("key", key);
         item->SetField("value", value);
         items->emplace_back(item);
     }
     bool failReads = failItemReads_;
-    list->Method("size", {}, [items](const NativeCall&) { return NativeValue(static_cast<std::int32_t>(items->size())); });
+    list->Method("size", {}, [items](const NativeCall&) {
+        return NativeValue(static_cast<std::int32_t>(items->size()));
+    });
     list->Method("get", {NativeType::Int}, [items, failReads](const NativeCall& c) {
         std::int32_t i = c.Int(0);
-        if (failReads) throw std::runtime_error("simulated failure reading remote config item " + std::to_string(i));
+        if (failReads)
+            throw std::runtime_error("simulated failure reading remote config item " + std::to_string(i));
         if (i < 0 || static_cast<std::size_t>(i) >= items->size())
             throw std::out_of_range("index " + std::to_string(i) + " out of range");
         return NativeValue((*items)[static_cast<std::size_t>(i)]);
@@ -150,7 +155,8 @@ void SimulatedRemoteConfig::Fetch() {
             if (!s) return;
             s->fetching_ = false;
             if (!r.ok()) {
-                std::string why = r.error != HttpError::None ? r.errorText : "HTTP status " + std::to_string(r.status);
+                std::string why =
+                    r.error != HttpError::None ? r.errorText : "HTTP status " + std::to_string(r.status);
                 return s->Fail("fetching " + source + " failed: " + why);
             }
             Values v;
@@ -185,9 +191,9 @@ void SimulatedRemoteConfig::Fail(const std::string& reason) {
 
 bool SimulatedRemoteConfig::FromCache(Values& values, std::string& text) const {
     if (options_.cacheFile.empty()) return false;
-    std::ifstream in(options_.cacheFile);
-    if (!in) return false;
-    Json cache = Json::parse(in, nullptr, false);
+    std::string stored, unreadable;
+    if (!ReadRegularFile(options_.cacheFile, kMaxSettingsFileBytes, stored, unreadable)) return false;
+    Json cache = Json::parse(stored, nullptr, false);
     if (cache.is_discarded() || !cache.is_object()) return false;
     const auto source = cache.find("source");
     const auto at = cache.find("fetchedAt");
@@ -195,7 +201,8 @@ bool SimulatedRemoteConfig::FromCache(Values& values, std::string& text) const {
     if (source == cache.end() || at == cache.end() || config == cache.end() || !source->is_string() ||
         !at->is_number() || !config->is_string())
         return false;
-    if (source->get<std::string>() != options_.source) return false;  // another source: the cache says nothing
+    if (source->get<std::string>() != options_.source)
+        return false;  // another source: the cache says nothing
     double age = WallSeconds() - at->get<double>();
     if (age < 0 || age >= interval_) return false;
     std::string error;
@@ -222,7 +229,9 @@ void SimulatedRemoteConfig::StoreCache(const std::string& text) const {
         }
     }
     fs::rename(temporary, path, ec);
-    if (ec) Log::Warning(std::string(kWhere) + "fetch :: cannot replace the cache " + path.string() + ": " + ec.message());
+    if (ec)
+        Log::Warning(std::string(kWhere) + "fetch :: cannot replace the cache " + path.string() + ": " +
+                     ec.message());
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/platform/SimulatedNotifications.h"
 
+#include "engine/core/FileRead.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -92,15 +94,10 @@ void SimulatedNotifications::SetClock(Clock clock) {
 }
 
 bool SimulatedNotifications::ReadFile(const std::string& path, FileContents& contents, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!ReadRegularFile(path, kMaxSettingsFileBytes, text, error)) return false;
     try {
-        json j = json::parse(text.str());
+        json j = json::parse(text);
         if (j.at("version").get<int>() != kFileVersion)
             throw std::runtime_error("version " + j.at("version").dump() + " is not " +
                                      std::to_string(kFileVersion));

@@ -1,5 +1,7 @@
 #include "engine/scene/Content.h"
 
+#include "engine/core/FileRead.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -54,15 +56,7 @@ std::optional<fs::path> Content::Resolve(std::string_view relative, std::string&
 }
 
 bool ReadFile(const fs::path& path, std::string& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be read";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    return ReadRegularFile(path, kMaxContentFileBytes, out, error);
 }
 
 bool Content::ReadText(std::string_view relative, std::string& out, std::string& error) {

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <random>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -26,6 +28,53 @@ constexpr const char* kTag = "AdImpressionTracker :: ";
 std::string& ServerUrl() {
     static std::string url = AdImpressionTracker::kDefaultServer;
     return url;
+}
+
+double& RequestTimeoutSeconds() {
+    static double seconds = AdImpressionTracker::kDefaultRequestTimeout;
+    return seconds;
+}
+
+// 128 random bits as hex. Not from the engine's generator: a seeded run would hand two installs
+// the same ids, and the server keeps one row per id.
+std::string NewRecordId() {
+    static std::random_device device;
+    static std::mt19937_64 bits(
+        (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(bits()),
+                  static_cast<unsigned long long>(bits()));
+    return text;
+}
+
+std::int64_t UnixSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+struct ParsedQueue {
+    json list = json::array();  // every stored entry
+    std::int32_t sent = 0;      // the accepted ones at its head
+    bool sentPastEnd = false;
+};
+
+// The stored queue and its sent mark; throws when the stored text cannot be read.
+ParsedQueue ParseStoredQueue() {
+    ParsedQueue q;
+    if (!engine::PlayerPrefs::HasKey(AdImpressionTracker::kListKey)) return q;
+    std::string stored = engine::PlayerPrefs::GetString(AdImpressionTracker::kListKey);
+    if (engine::JsonNestingExceeds(stored)) throw std::runtime_error("nested deeper than 128 levels");
+    json parsed = json::parse(stored);
+    if (!parsed.is_array()) return q;
+    q.list = std::move(parsed);
+    q.sent = std::max(0, engine::PlayerPrefs::GetInt(AdImpressionTracker::kSentKey, 0));
+    if (static_cast<std::size_t>(q.sent) > q.list.size()) {
+        q.sentPastEnd = true;
+        q.sent = 0;
+    }
+    return q;
 }
 
 std::string UnixSecondsText() {
@@ -145,27 +194,28 @@ void AdImpressionTracker::SaveLifetimeRevenue() {
 void AdImpressionTracker::DeserializeImpressions() {
     impressionList.clear();
     storedSent_ = 0;
-    if (!engine::PlayerPrefs::HasKey(kListKey)) return;
-    json parsed;
+    ParsedQueue q;
     try {
-        std::string stored = engine::PlayerPrefs::GetString(kListKey);
-        if (engine::JsonNestingExceeds(stored)) throw std::runtime_error("nested deeper than 128 levels");
-        parsed = json::parse(stored);
+        q = ParseStoredQueue();
     } catch (const std::exception& e) {
         engine::Log::Error(std::string(kTag) +
                            "DeserializeImpressions :: Can't Deserialize impression list :: " + e.what());
+        // The text may still hold records a person can recover; the next write replaces it.
+        SetAside({{"reason", std::string("the stored queue could not be read: ") + e.what()},
+                  {"set_aside_at", UnixSeconds()},
+                  {"text", engine::PlayerPrefs::GetString(kListKey)}});
         return;
     }
-    if (!parsed.is_array()) return;
-    std::int32_t sent = std::max(0, engine::PlayerPrefs::GetInt(kSentKey, 0));
-    if (static_cast<std::size_t>(sent) > parsed.size()) {
+    json& parsed = q.list;
+    std::int32_t sent = q.sent;
+    if (q.sentPastEnd) {
         // Every rewrite of the list clears the mark, so a mark past its end was not made for this
         // list: which of its records the server took is unknown, and each is sent again rather
         // than lost.
-        engine::Log::Warning(std::string(kTag) + "DeserializeImpressions :: " + std::to_string(sent) +
+        engine::Log::Warning(std::string(kTag) + "DeserializeImpressions :: " +
+                             std::to_string(engine::PlayerPrefs::GetInt(kSentKey, 0)) +
                              " records marked sent but only " + std::to_string(parsed.size()) +
                              " stored; the mark is ignored and every stored record is sent");
-        sent = 0;
     }
     std::size_t dropped = 0;
     for (std::size_t i = static_cast<std::size_t>(sent); i < parsed.size(); ++i) {
@@ -268,14 +318,131 @@ void AdImpressionTracker::AddFieldsToImpressionData(json& impressionData, const 
     impressionData["appsflyer_id"] = AppsFlyerProvider::GetAppsFlyerId();
     impressionData["server_version"] = ServerVersion;
     impressionData["event_timestamp"] = UnixSecondsText();
+    impressionData["record_id"] = NewRecordId();
+}
+
+bool AdImpressionTracker::IsMoPubRecord(const json& record) {
+    auto mediation = record.find("ad_mediation");
+    return mediation != record.end() && mediation->is_string() && mediation->get<std::string>() == "MoPub";
 }
 
 AdImpressionTracker::Pending AdImpressionTracker::MakePending(json& record) {
     record.erase("request_timestamp");
-    auto mediation = record.find("ad_mediation");
-    bool moPub =
-        mediation != record.end() && mediation->is_string() && mediation->get<std::string>() == "MoPub";
-    return {Dump(record), moPub};
+    return {Dump(record), IsMoPubRecord(record)};
+}
+
+void AdImpressionTracker::SetRequestTimeout(double seconds) {
+    RequestTimeoutSeconds() = std::isfinite(seconds) && seconds > 0 ? seconds : kDefaultRequestTimeout;
+}
+
+double AdImpressionTracker::RequestTimeout() {
+    return RequestTimeoutSeconds();
+}
+
+engine::HttpRequest AdImpressionTracker::RecordRequest(const std::string& record, bool moPub) {
+    engine::HttpRequest request;
+    request.method = "POST";
+    request.url = (moPub ? MoPubServerApi() : IronSourceServerApi()) + ServerVersion;
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = AddRequestTimestampToImpressionData(record);
+    request.timeout = RequestTimeout();
+    request.connectTimeout = std::min(request.connectTimeout, request.timeout);
+    return request;
+}
+
+AdImpressionTracker::Verdict AdImpressionTracker::JudgeAnswer(const engine::HttpResponse& response,
+                                                              std::string& why) {
+    if (response.error != engine::HttpError::None) {
+        why = std::string(engine::HttpErrorName(response.error)) + ": " + response.errorText;
+        return Verdict::Retry;
+    }
+    if (response.status != 200) {
+        why = "HTTP " + std::to_string(response.status);
+        // 408 and 429 are about the moment, not the record.
+        bool refused = response.status >= 400 && response.status < 500 && response.status != 408 &&
+                       response.status != 429;
+        if (!refused) return Verdict::Retry;
+        json answer = json::parse(response.body, nullptr, false);
+        if (answer.is_object() && answer.contains("message") && answer["message"].is_string())
+            why += " \"" + answer["message"].get<std::string>() + "\"";
+        return Verdict::Rejected;
+    }
+    try {
+        json answer = json::parse(response.body);
+        if (!answer.is_object())
+            throw std::runtime_error("the answer is a JSON " + std::string(answer.type_name()) +
+                                     ", not an object");
+        if (!answer.contains("status")) throw std::runtime_error("the answer has no \"status\"");
+        const json& status = answer["status"];
+        if (!status.is_string() || status.get<std::string>() != "ok") {
+            const json* message = answer.contains("message") ? &answer["message"] : nullptr;
+            std::string text = message == nullptr     ? ""
+                               : message->is_string() ? message->get<std::string>()
+                                                      : Dump(*message);
+            why = std::string(kTag) + "SendingImpressionData :: Server Error :: " + text;
+            return Verdict::SetAside;
+        }
+    } catch (const std::exception& e) {
+        why = std::string(kTag) + "SendingImpressionData :: Can't Deserialize server response :: " + e.what();
+        return Verdict::SetAside;
+    }
+    why = std::string(kTag) + "SendingImpressionData :: OK";
+    return Verdict::Accepted;
+}
+
+std::vector<json> AdImpressionTracker::SetAsideEntries() {
+    std::vector<json> entries;
+    if (!engine::PlayerPrefs::HasKey(kSetAsideKey)) return entries;
+    std::string text = engine::PlayerPrefs::GetString(kSetAsideKey);
+    json parsed = engine::JsonNestingExceeds(text) ? json() : json::parse(text, nullptr, false);
+    if (!parsed.is_array()) {
+        // Never thrown away: kept as one entry of text, as an unreadable queue is.
+        entries.push_back({{"reason", "the stored set-aside list could not be read"}, {"text", text}});
+        return entries;
+    }
+    for (json& e : parsed) entries.push_back(std::move(e));
+    return entries;
+}
+
+void AdImpressionTracker::StoreSetAsideEntries(const std::vector<json>& entries) {
+    if (entries.empty())
+        engine::PlayerPrefs::DeleteKey(kSetAsideKey);
+    else
+        engine::PlayerPrefs::SetString(kSetAsideKey, Dump(json(entries)));
+    engine::PlayerPrefs::Save();
+}
+
+void AdImpressionTracker::SetAside(json entry) {
+    std::vector<json> entries = SetAsideEntries();
+    entries.push_back(std::move(entry));
+    StoreSetAsideEntries(entries);
+}
+
+std::vector<json> AdImpressionTracker::StoredQueue(std::string* error) {
+    std::vector<json> out;
+    try {
+        ParsedQueue q = ParseStoredQueue();
+        for (std::size_t i = static_cast<std::size_t>(q.sent); i < q.list.size(); ++i)
+            if (q.list[i].is_object()) out.push_back(std::move(q.list[i]));
+    } catch (const std::exception& e) {
+        if (error != nullptr) *error = std::string("the stored queue cannot be read: ") + e.what();
+    }
+    return out;
+}
+
+void AdImpressionTracker::SetHeadAside(const std::string& reason) {
+    json record = json::parse(impressionList.front().json, nullptr, false);
+    std::string id = record.is_object() && record.contains("record_id") && record["record_id"].is_string()
+                         ? record["record_id"].get<std::string>()
+                         : std::string("without an id");
+    SetAside({{"reason", reason}, {"set_aside_at", UnixSeconds()}, {"record", std::move(record)}});
+    headRejections_ = 0;
+    MarkHeadSent();
+    // The record is in the set-aside list now: the queue must not send it again after a restart.
+    SaveSentCount();
+    engine::PlayerPrefs::Save();
+    engine::Log::Warning(std::string(kTag) + "SendingImpressionData :: record " + id + " set aside (" +
+                         reason + "); `mansion-sim impressions resend` sends it again");
 }
 
 std::string AdImpressionTracker::AddRequestTimestampToImpressionData(const std::string& impressionData) {
@@ -295,19 +462,20 @@ engine::Routine AdImpressionTracker::SendingImpressionData() {
     impressionSending = true;
     while (!impressionList.empty()) {
         const Pending& head = impressionList.front();
-        engine::HttpRequest request;
-        request.method = "POST";
-        request.url = (head.moPub ? MoPubServerApi() : IronSourceServerApi()) + ServerVersion;
-        request.headers = {{"Content-Type", "application/json"}};
-        request.body = AddRequestTimestampToImpressionData(head.json);
+        engine::HttpRequest request = RecordRequest(head.json, head.moPub);
         engine::HttpResponse response = co_await Talvik::Web::WebRequestProcessor::Fetch(std::move(request));
 
-        if (response.error != engine::HttpError::None || response.status != 200) {
+        std::string why;
+        Verdict verdict = JudgeAnswer(response, why);
+        if (verdict == Verdict::Rejected && ++headRejections_ >= kRejectionsBeforeSetAside) {
+            // The server answers, so the records behind this one go on at once.
+            failCount = 0;
+            SetHeadAside(why + ", refused " + std::to_string(kRejectionsBeforeSetAside) + " times");
+            continue;
+        }
+        if (verdict == Verdict::Retry || verdict == Verdict::Rejected) {
+            if (verdict == Verdict::Retry) headRejections_ = 0;
             float wait = TimeForNextRetry();
-            std::string why =
-                response.error != engine::HttpError::None
-                    ? std::string(engine::HttpErrorName(response.error)) + ": " + response.errorText
-                    : "HTTP " + std::to_string(response.status);
             engine::Log::Warning(std::string(kTag) + "SendingImpressionData :: not accepted (" + why +
                                  "), next attempt in " + FormatRevenue(wait) + " s");
             SaveSentCount();
@@ -316,26 +484,13 @@ engine::Routine AdImpressionTracker::SendingImpressionData() {
         }
 
         failCount = 0;
-        try {
-            json answer = json::parse(response.body);
-            if (!answer.is_object())
-                throw std::runtime_error("the answer is a JSON " + std::string(answer.type_name()) +
-                                         ", not an object");
-            if (!answer.contains("status")) throw std::runtime_error("the answer has no \"status\"");
-            const json& status = answer["status"];
-            if (!status.is_string() || status.get<std::string>() != "ok") {
-                const json* message = answer.contains("message") ? &answer["message"] : nullptr;
-                std::string text = message == nullptr     ? ""
-                                   : message->is_string() ? message->get<std::string>()
-                                                          : Dump(*message);
-                engine::Log::Error(std::string(kTag) + "SendingImpressionData :: Server Error :: " + text);
-            } else {
-                engine::Log::Info(std::string(kTag) + "SendingImpressionData :: OK");
-            }
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string(kTag) +
-                               "SendingImpressionData :: Can't Deserialize server response :: " + e.what());
+        headRejections_ = 0;
+        if (verdict == Verdict::SetAside) {
+            engine::Log::Error(why);
+            SetHeadAside(why.substr(std::string_view(kTag).size()));
+            continue;
         }
+        engine::Log::Info(why);
         MarkHeadSent();
     }
     impressionSending = false;

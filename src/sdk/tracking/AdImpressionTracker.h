@@ -17,6 +17,14 @@
 // loop rarely writes to the store at all; a process killed mid-backlog sends the records of
 // that last interval again, which at-least-once delivery allows.
 //
+// Nothing the game tracked is dropped. Each record carries a "record_id" of its own, so the
+// server keeps one row per record however often it arrives. A record the server refuses
+// (4xx, other than 408 and 429) kRejectionsBeforeSetAside times in a row, or answers 200 with
+// an error status or a body that is not its JSON answer, is set aside: moved to the stored
+// list "MP_IMP_DEAD" with the reason, logged, and no longer in the way of the records behind
+// it. `mansion-sim impressions list` shows every record held, `impressions resend` sends the
+// set-aside ones again. A stored queue that cannot be read is set aside whole, as its text.
+//
 // The provider that owns the tracker calls Initialize() once and TrackImpression() per
 // impression. Main thread only.
 #include <cstdint>
@@ -28,6 +36,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/http/HttpClient.h"
 
 namespace sdk {
 
@@ -41,7 +50,34 @@ public:
     static constexpr const char* kMoPubPath = "/send-data/";
     static constexpr const char* kIronSourcePath = "/send-data/ironsource/";
     static constexpr const char* kDefaultServer = "http://127.0.0.1:8085";
+    static constexpr const char* kSetAsideKey = "MP_IMP_DEAD";
     static constexpr double kSentSaveInterval = 1.0;  // [seconds, real clock]
+    static constexpr int kRejectionsBeforeSetAside = 3;
+    static constexpr double kDefaultRequestTimeout = 30;  // [seconds]
+
+    // What an answer means for the record it was about.
+    enum class Verdict : std::uint8_t {
+        Accepted,  // 200 with {"status":"ok"}
+        Retry,     // no answer, a server failure, 408 or 429: the same record again later
+        Rejected,  // another 4xx: the record itself is refused
+        SetAside,  // 200 with an error status or an unreadable body
+    };
+    // `why` gets the line to log (for Accepted the "OK" line).
+    static Verdict JudgeAnswer(const engine::HttpResponse& response, std::string& why);
+    // The POST of one stored record (compact JSON without "request_timestamp").
+    static engine::HttpRequest RecordRequest(const std::string& record, bool moPub);
+    static bool IsMoPubRecord(const nlohmann::json& record);
+    // Appends to the stored set-aside list and saves the store at once.
+    static void SetAside(nlohmann::json entry);
+    // The stored set-aside list: {"reason", "set_aside_at", "record"} objects (or "text" for a
+    // stored queue that could not be read).
+    static std::vector<nlohmann::json> SetAsideEntries();
+    static void StoreSetAsideEntries(const std::vector<nlohmann::json>& entries);
+    // The stored queue as a restart would read it: records not yet accepted, oldest first.
+    static std::vector<nlohmann::json> StoredQueue(std::string* error = nullptr);
+    // How long one send may take before it counts as failed (a deployment setting, class-wide).
+    static void SetRequestTimeout(double seconds);
+    static double RequestTimeout();
 
     // Scheme, host and port of the revenue server (a deployment setting, class-wide). A trailing
     // "/" is dropped; false (and a warning) for anything but an http(s) address, which is kept.
@@ -102,6 +138,8 @@ private:
     // Oldest first. The stored list is the concatenation of the texts, so neither writing it nor
     // sending a record re-encodes anything: a frame of the send loop stays cheap.
     std::deque<Pending> impressionList;
+    void SetHeadAside(const std::string& reason);
+    int headRejections_ = 0;       // consecutive 4xx answers about the record at the head
     std::int32_t storedSent_ = 0;  // accepted records still at the head of the stored list
     bool sentDirty_ = false;       // storedSent_ is ahead of "MP_IMP_SENT"
     double sentSavedAt_ = 0;       // [seconds, real clock]

@@ -119,7 +119,16 @@ TEST_F(AdImpressionTrackerTest, NothingIsLostWhileTheServerIsDown) {
     EXPECT_EQ(ReceivedIds(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST_F(AdImpressionTrackerTest, AnAnswerOf200RemovesTheRecordEvenWhenTheServerReportsAnError) {
+std::vector<std::string> SetAsideIds() {
+    std::vector<std::string> ids;
+    for (const auto& e : AdImpressionTracker::SetAsideEntries())
+        ids.push_back(e["record"]["id"].get<std::string>());
+    return ids;
+}
+
+// A 200 that does not say "ok" leaves the record unstored: it is set aside, not deleted, and the
+// records behind it are sent straight away.
+TEST_F(AdImpressionTrackerTest, AnErrorStatusOrUnreadableAnswerSetsTheRecordAsideAndTheQueueGoesOn) {
     faults_.Script(FaultKind::ErrorStatus, 1);
     faults_.Script(FaultKind::Garbage, 1);
     AdImpressionTracker* tracker = MakeTracker();
@@ -138,6 +147,84 @@ TEST_F(AdImpressionTrackerTest, AnAnswerOf200RemovesTheRecordEvenWhenTheServerRe
     ASSERT_EQ(unreadable.size(), 1u);
     EXPECT_EQ(unreadable[0].type, engine::LogType::Error);
     EXPECT_TRUE(LinesContaining("not accepted").empty()) << "no retry for a 200";
+
+    EXPECT_EQ(SetAsideIds(), (std::vector<std::string>{"rejected", "unreadable"}));
+    auto entries = AdImpressionTracker::SetAsideEntries();
+    EXPECT_NE(entries[0]["reason"].get<std::string>().find("simulated rejection"), std::string::npos);
+    EXPECT_EQ(entries[1]["record"]["ad_mediation"], "MoPub") << "the record as it was tracked";
+    EXPECT_EQ(LinesContaining(" set aside (").size(), 2u) << "each one is reported";
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(AdImpressionTracker::kListKey));
+}
+
+TEST_F(AdImpressionTrackerTest, ARecordRefusedThreeTimesIsSetAsideAndTheRecordsBehindItGoOn) {
+    faults_.Script(FaultKind::Reject, AdImpressionTracker::kRejectionsBeforeSetAside);
+    AdImpressionTracker* tracker = MakeTracker();
+    Track(*tracker, "refused");
+    Track(*tracker, "next");
+    ASSERT_TRUE(DeliverAll(*tracker, 30));
+    EXPECT_EQ(ReceivedIds(), std::vector<std::string>{"next"});
+    EXPECT_EQ(SetAsideIds(), std::vector<std::string>{"refused"});
+    EXPECT_EQ(LinesContaining("not accepted (HTTP 400").size(),
+              static_cast<std::size_t>(AdImpressionTracker::kRejectionsBeforeSetAside - 1))
+        << "the waits between refusals are the usual ones";
+    std::string reason = AdImpressionTracker::SetAsideEntries()[0]["reason"].get<std::string>();
+    EXPECT_NE(reason.find("simulated refusal"), std::string::npos) << reason;
+    EXPECT_EQ(tracker->failCount, 0);
+}
+
+// What an answer means for its record, whatever server or proxy gave it.
+TEST(AdImpressionTrackerAnswers, AreJudgedByWhatTheySayAboutTheRecord) {
+    using V = AdImpressionTracker::Verdict;
+    struct Case {
+        engine::HttpError error;
+        long status;
+        std::string body;
+        V verdict;
+    };
+    const Case cases[] = {
+        {engine::HttpError::Connect, 0, "", V::Retry},
+        {engine::HttpError::Timeout, 0, "", V::Retry},
+        {engine::HttpError::None, 500, R"({"status":"error"})", V::Retry},
+        {engine::HttpError::None, 503, "", V::Retry},
+        {engine::HttpError::None, 408, "", V::Retry},
+        {engine::HttpError::None, 429, "", V::Retry},
+        {engine::HttpError::None, 302, "", V::Retry},
+        {engine::HttpError::None, 400, R"({"status":"error","message":"no"})", V::Rejected},
+        {engine::HttpError::None, 404, "<html></html>", V::Rejected},
+        {engine::HttpError::None, 413, "", V::Rejected},
+        {engine::HttpError::None, 200, R"({"status":"ok"})", V::Accepted},
+        {engine::HttpError::None, 200, R"({"status":"error","message":"no"})", V::SetAside},
+        {engine::HttpError::None, 200, R"({"status":1})", V::SetAside},
+        {engine::HttpError::None, 200, R"({"ok":true})", V::SetAside},
+        {engine::HttpError::None, 200, R"(["ok"])", V::SetAside},
+        {engine::HttpError::None, 200, "<html>portal</html>", V::SetAside},
+        {engine::HttpError::None, 200, "", V::SetAside},
+    };
+    for (const Case& c : cases) {
+        engine::HttpResponse r;
+        r.error = c.error;
+        r.status = c.status;
+        r.body = c.body;
+        std::string why;
+        EXPECT_EQ(AdImpressionTracker::JudgeAnswer(r, why), c.verdict) << c.status << " " << c.body;
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+// The id is made once, when the impression is tracked: every send of the record, also after a
+// restart, carries the same one, and no two records share one.
+TEST_F(AdImpressionTrackerTest, EachRecordKeepsOneRecordIdOfItsOwnAcrossSends) {
+    faults_.Script(FaultKind::ServerError, 1);
+    AdImpressionTracker* tracker = MakeTracker();
+    Track(*tracker, "a");
+    Track(*tracker, "b");
+    std::string storedId = nlohmann::json::parse(tracker->PendingRecord(0))["record_id"];
+    ASSERT_TRUE(DeliverAll(*tracker));
+    auto got = Received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0]["record_id"], storedId) << "the retried send carries the tracked id";
+    EXPECT_EQ(storedId.size(), 32u);
+    EXPECT_NE(got[0]["record_id"], got[1]["record_id"]);
 }
 
 TEST_F(AdImpressionTrackerTest, AnUnreadableStoredQueueIsLoggedAndReplacedAtTheNextWrite) {
@@ -150,6 +237,9 @@ TEST_F(AdImpressionTrackerTest, AnUnreadableStoredQueueIsLoggedAndReplacedAtTheN
     EXPECT_EQ(tracker->PendingCount(), 0u);
     EXPECT_EQ(engine::PlayerPrefs::GetString(AdImpressionTracker::kListKey), "[{\"id\":\"a\"},")
         << "kept until written";
+    auto aside = AdImpressionTracker::SetAsideEntries();
+    ASSERT_EQ(aside.size(), 1u) << "and set aside, so the next write loses nothing";
+    EXPECT_EQ(aside[0]["text"], "[{\"id\":\"a\"},");
     faults_.Script(FaultKind::ServerError, 1);  // keep the new record pending to look at the store
     Track(*tracker, "b");
     Settle();
@@ -294,41 +384,8 @@ TEST_F(AdImpressionTrackerTest, LifetimeRevenueCarriesOverAndAnUnreadableValueCo
 
 // A game restarted with records pending, over a real preference database: every record tracked
 // reaches the server at least once, also when the game dies between an acceptance and the
-// commit of that frame.
-class TrackerRestartTest : public TrackerFixture {
-protected:
-    void SetUp() override {
-        TrackerFixture::SetUp();
-        dir_ = fs::temp_directory_path() / ("mansion-tracker-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        StopGame();
-        store_.reset();
-        fs::remove_all(dir_);
-        TrackerFixture::TearDown();
-    }
-    void OpenStore(const fs::path& path) {
-        StopGame();
-        store_.reset();
-        store_ = std::make_unique<engine::SqlitePreferenceStore>();
-        ASSERT_TRUE(store_->Open(path.string()));
-        StartGame(store_.get());
-    }
-    // The database as a process killed right now would leave it: the last committed frame.
-    fs::path CopyAsKilled() {
-        fs::path copy = dir_ / "killed.db";
-        fs::copy_file(dir_ / "prefs.db", copy, fs::copy_options::overwrite_existing);
-        if (fs::exists(dir_ / "prefs.db-wal"))
-            fs::copy_file(dir_ / "prefs.db-wal", dir_ / "killed.db-wal",
-                          fs::copy_options::overwrite_existing);
-        return copy;
-    }
-
-    fs::path dir_;
-    std::unique_ptr<engine::SqlitePreferenceStore> store_;
-};
+// commit of that frame, and the server keeps one row of each.
+using TrackerRestartTest = testing_support::TrackerRestartFixture;
 
 TEST_F(TrackerRestartTest, RecordsTrackedWhileOfflineAreSentAfterARestart) {
     OpenStore(dir_ / "prefs.db");
@@ -389,11 +446,9 @@ TEST_F(TrackerRestartTest, AGameKilledMidBacklogResendsAtMostItsLastSecondOfAcce
     EXPECT_GE(resent, 1u) << "the acceptance of the kill's own frame was not committed";
     EXPECT_LE(resent, 21u);
     ASSERT_TRUE(DeliverAll(*tracker));
-    std::vector<std::string> got = ReceivedIds();
-    ASSERT_EQ(got.size(), 80 + resent + 20);
-    std::vector<std::string> expected = ids;
-    expected.insert(expected.end(), ids.begin() + static_cast<long>(60 - resent), ids.end());
-    EXPECT_EQ(got, expected) << "every record at least once, the repeats in order";
+    EXPECT_EQ(ReceivedIds(), ids) << "every record stored once, in order";
+    EXPECT_EQ(server_->handler().counts().duplicates, resent + 20)
+        << "the repeats reached the server and were answered without a second row";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "TrackerFixture.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <thread>
 
@@ -152,6 +153,37 @@ std::vector<LogLine> TrackerFixture::LinesContaining(const std::string& text) co
     for (const auto& l : log_)
         if (l.text.find(text) != std::string::npos) out.push_back(l);
     return out;
+}
+
+void TrackerRestartFixture::SetUp() {
+    TrackerFixture::SetUp();
+    dir_ = std::filesystem::temp_directory_path() / ("mansion-tracker-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+}
+
+void TrackerRestartFixture::TearDown() {
+    StopGame();
+    store_.reset();
+    std::filesystem::remove_all(dir_);
+    TrackerFixture::TearDown();
+}
+
+void TrackerRestartFixture::OpenStore(const std::filesystem::path& path) {
+    StopGame();
+    store_.reset();
+    store_ = std::make_unique<engine::SqlitePreferenceStore>();
+    ASSERT_TRUE(store_->Open(path.string()));
+    StartGame(store_.get());
+}
+
+std::filesystem::path TrackerRestartFixture::CopyAsKilled() {
+    namespace fs = std::filesystem;
+    fs::path copy = dir_ / "killed.db";
+    fs::copy_file(dir_ / "prefs.db", copy, fs::copy_options::overwrite_existing);
+    if (fs::exists(dir_ / "prefs.db-wal"))
+        fs::copy_file(dir_ / "prefs.db-wal", dir_ / "killed.db-wal", fs::copy_options::overwrite_existing);
+    return copy;
 }
 
 }  // namespace testing_support

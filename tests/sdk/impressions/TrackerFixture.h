@@ -2,6 +2,7 @@
 // A game with an impression tracker and a real revenue server on loopback.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "RevenueServer.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/IPreferenceStore.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
 #include "sdk/tracking/AdImpressionTracker.h"
 #include "sdk/tracking/ConversionReporter.h"
 #include "sdk/tracking/SdkHost.h"
@@ -83,6 +85,20 @@ protected:
     std::unique_ptr<engine::IPreferenceStore> memoryStore_;
     std::vector<LogLine> log_;
     engine::Log::ListenerId listener_ = 0;
+};
+
+// The same over a real preference database in a temporary folder of the test's own.
+class TrackerRestartFixture : public TrackerFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Closes the game and starts it again over the database at `path`.
+    void OpenStore(const std::filesystem::path& path);
+    // The database as a process killed right now would leave it: the last committed frame.
+    std::filesystem::path CopyAsKilled();
+
+    std::filesystem::path dir_;
+    std::unique_ptr<engine::SqlitePreferenceStore> store_;
 };
 
 }  // namespace testing_support

@@ -53,8 +53,8 @@ struct Program {
 
 std::vector<Program> Programs() {
     std::vector<Program> programs = {
-        {"mansion-sim", MANSION_SIM_BINARY, {"prefs", "notifications"}},
-        {"revenue-server", REVENUE_SERVER_BINARY, {}},
+        {"mansion-sim", MANSION_SIM_BINARY, {"prefs", "notifications", "impressions", "impressions resend"}},
+        {"revenue-server", REVENUE_SERVER_BINARY, {"report"}},
     };
 #ifdef MANSION_DESKTOP_BINARY
     programs.push_back({"mansion", MANSION_DESKTOP_BINARY, {}});
@@ -171,9 +171,15 @@ TEST(Programs, ABadFlagOrValueIsOneLineNamingItWithExitCodeTwo) {
         {"revenue-server", "--db x.db --port 70000",
          "--port: expects a port number (0 to 65535), got '70000'"},
         {"revenue-server", "--db x.db --fail explode", "--fail: unknown mode 'explode'"},
-        {"revenue-server", "--port 0", "--db FILE is required"},
+        {"revenue-server", "--port 0", "--db FILE (or --database URL) is required"},
         {"revenue-server", "--db x.db --with-meta",
          "--with-meta changes what --list prints: give --list too"},
+        {"revenue-server", "--db x.db --workers 0",
+         "--workers: expects a whole number from 1 to 100000, got '0'"},
+        {"revenue-server", "--db x.db --header-timeout soon",
+         "--header-timeout: expects a number of seconds"},
+        {"revenue-server", "report --db x.db --by planet", "--by"},
+        {"mansion-sim", "impressions send", "impressions: needs a command: list or resend"},
         {"mansion", "--size big", "--size: expects WIDTHxHEIGHT"},
         {"mansion", "--windowed", "--windowed"},
     };

@@ -84,7 +84,7 @@ TEST_F(RevenueHandlerTest, InjectedFaultsAnswerAsTheirKindAndStoreOnlyDelayedRec
     const Case cases[] = {
         {FaultKind::ServerError, 500, false, true}, {FaultKind::ErrorStatus, 200, false, true},
         {FaultKind::Garbage, 200, false, false},    {FaultKind::Drop, 200, false, true},
-        {FaultKind::Delay, 200, true, true},
+        {FaultKind::Delay, 200, true, true},        {FaultKind::Reject, 400, false, true},
     };
     faults_.SetDelayMs(250);
     for (const Case& c : cases) {
@@ -106,7 +106,8 @@ TEST_F(RevenueHandlerTest, InjectedFaultsAnswerAsTheirKindAndStoreOnlyDelayedRec
 TEST_F(RevenueHandlerTest, ARandomFaultRateHitsRoughlyThatShareOfRequests) {
     faults_.SetRate(0.3, {FaultKind::ServerError});
     int failed = 0;
-    for (int i = 0; i < 1000; ++i) failed += Post("/send-data/v1", "{}").status == 500 ? 1 : 0;
+    for (int i = 0; i < 1000; ++i)
+        failed += Post("/send-data/v1", "{\"n\":" + std::to_string(i) + "}").status == 500 ? 1 : 0;
     EXPECT_GT(failed, 240);
     EXPECT_LT(failed, 360);
     EXPECT_EQ(store_.Count(), 1000 - failed);

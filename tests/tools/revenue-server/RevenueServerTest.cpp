@@ -3,10 +3,19 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <spawn.h>
@@ -16,8 +25,7 @@
 #include "FaultPlan.h"
 #include "RecordStore.h"
 #include "RevenueServer.h"
-
-extern char** environ;
+#include "ServerProcess.h"
 
 namespace {
 
@@ -84,40 +92,182 @@ TEST_F(RevenueServerTest, StopsAndStartsAgainOnTheSamePort) {
     EXPECT_EQ(r->status, 200);
 }
 
-// The program itself: serve on a free port, take a record, stop on SIGTERM, list the records.
-struct Child {
-    pid_t pid = -1;
-    FILE* out = nullptr;
+// A client that connects from `from` (any 127.x.y.z address reaches the loopback server) and
+// sends its headers one line at a time, never finishing them.
+class SlowClient {
+public:
+    SlowClient(const std::string& from, int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<std::uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+        Send("POST /send-data/v1 HTTP/1.1\r\n");
+    }
+    SlowClient(const SlowClient&) = delete;
+    SlowClient& operator=(const SlowClient&) = delete;
+    ~SlowClient() { close(fd_); }
+    void Send(const std::string& text) const {
+        [[maybe_unused]] ssize_t n = send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
+    }
+    // What the server sends before it closes the connection; a hang guard of `guardSeconds`.
+    std::string ReadUntilClosed(int guardSeconds) const {
+        timeval t{guardSeconds, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        std::string got;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = recv(fd_, buffer, sizeof buffer, 0)) > 0) got.append(buffer, static_cast<std::size_t>(n));
+        closedByServer_ = n == 0 || (n < 0 && errno == ECONNRESET);
+        return got;
+    }
+    bool connected() const { return connected_; }
+    bool closedByServer() const { return closedByServer_; }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    mutable bool closedByServer_ = false;
 };
 
-Child Spawn(const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    Child c;
-    if (posix_spawn(&c.pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) c.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    c.out = fdopen(pipeFds[0], "r");
-    return c;
+// 200 connections trickle their headers, a line every 100 ms, for as long as the server keeps
+// them; meanwhile an ordinary client posts a record and must have its answer within a second.
+TEST(RevenueServerUnderLoad, AnOrdinaryPostIsAnsweredWhile200ClientsTrickleTheirHeaders) {
+    struct Case {
+        const char* name;
+        int addresses;  // the slow clients come from 127.0.1.1 .. 127.0.1.N
+        int maxConnections;
+        int maxPerAddress;
+    };
+    const Case cases[] = {
+        {"all from one address, over the per-address cap", 1, 1024, 64},
+        {"from 200 addresses, over the total cap", 200, 100, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        revenue::RecordStore store;
+        revenue::FaultPlan faults;
+        std::string error;
+        ASSERT_TRUE(store.Open(":memory:", error)) << error;
+        revenue::RevenueServer server(store, faults);
+        revenue::HttpLimits limits = server.limits();
+        limits.maxConnections = c.maxConnections;
+        limits.maxPerAddress = c.maxPerAddress;
+        server.SetLimits(limits);
+        ASSERT_TRUE(server.Start("127.0.0.1", 0, error)) << error;
+
+        std::vector<std::unique_ptr<SlowClient>> slow;
+        for (int i = 0; i < 200; ++i)
+            slow.push_back(std::make_unique<SlowClient>("127.0.1." + std::to_string(1 + i % c.addresses),
+                                                        server.port()));
+        std::atomic<bool> trickling{true};
+        std::thread trickle([&] {
+            for (int line = 0; trickling; ++line) {
+                for (auto& s : slow) s->Send("X-Line-" + std::to_string(line) + ": 1\r\n");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_connection_timeout(1, 0);
+        client.set_read_timeout(1, 0);
+        client.set_write_timeout(1, 0);
+        auto r = client.Post("/send-data/v1", R"({"id":"ordinary"})", "application/json");
+        trickling = false;
+        trickle.join();
+        ASSERT_TRUE(r) << "no answer within a second: " << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(nlohmann::json::parse(r->body)["status"], "ok");
+        EXPECT_EQ(store.Count(), 1);
+        auto counts = server.connectionCounts();
+        EXPECT_GT(counts.refused + counts.evicted, 0u) << "the caps were reached";
+    }
 }
 
-std::string ReadLine(FILE* f) {
-    char buffer[4096];
-    return fgets(buffer, sizeof buffer, f) ? std::string(buffer) : std::string();
+// A client that never finishes its headers, or its body, is closed at the deadline and told so.
+TEST(RevenueServerUnderLoad, AClientThatNeverFinishesItsRequestIsClosedAtTheDeadline) {
+    struct Case {
+        const char* name;
+        std::string more;  // sent after the request line
+    };
+    const Case cases[] = {
+        {"headers", "Content-Type: application/json\r\n"},
+        {"body", "Content-Length: 100\r\n\r\n{\"id\":"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        revenue::RecordStore store;
+        revenue::FaultPlan faults;
+        std::string error;
+        ASSERT_TRUE(store.Open(":memory:", error)) << error;
+        revenue::RevenueServer server(store, faults);
+        revenue::HttpLimits limits = server.limits();
+        limits.headerTimeout = 0.3;
+        limits.bodyTimeout = 0.3;
+        server.SetLimits(limits);
+        ASSERT_TRUE(server.Start("127.0.0.1", 0, error)) << error;
+        SlowClient client("127.0.0.1", server.port());
+        ASSERT_TRUE(client.connected());
+        client.Send(c.more);
+        std::string answer = client.ReadUntilClosed(30);
+        EXPECT_TRUE(client.closedByServer()) << "still open after the hang guard";
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 408")) << answer;
+        EXPECT_NE(answer.find(c.name), std::string::npos) << answer;
+        EXPECT_EQ(server.connectionCounts().timedOut, 1u);
+    }
 }
 
-int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// One worker, one place in the queue: with the worker held by a slow answer and the place
+// taken, the next request is told at once that the server is busy; the queued one is served.
+TEST(RevenueServerUnderLoad, AFullWorkQueueAnswersBusyAtOnceAndServesWhatItQueued) {
+    revenue::RecordStore store;
+    revenue::FaultPlan faults;
+    std::string error;
+    ASSERT_TRUE(store.Open(":memory:", error)) << error;
+    revenue::RevenueServer server(store, faults);
+    revenue::HttpLimits limits = server.limits();
+    limits.workers = 1;
+    limits.queueLength = 1;
+    server.SetLimits(limits);
+    faults.SetDelayMs(1000);
+    faults.Script(revenue::FaultKind::Delay, 1);
+    ASSERT_TRUE(server.Start("127.0.0.1", 0, error)) << error;
+    auto post = [&](const std::string& id) {
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(30, 0);
+        return client.Post("/send-data/v1", "{\"id\":\"" + id + "\"}", "application/json");
+    };
+    auto waitFor = [](auto condition) {
+        auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition() && std::chrono::steady_clock::now() < guard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return condition();
+    };
+    std::thread slow([&] { EXPECT_EQ(post("slow")->status, 200); });
+    ASSERT_TRUE(waitFor([&] { return server.handler().counts().requests == 1; }));
+    std::thread queued([&] { EXPECT_EQ(post("queued")->status, 200); });
+    ASSERT_TRUE(waitFor([&] { return server.connectionCounts().queued == 1; }));
+    auto busy = post("busy");
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->status, 503);
+    EXPECT_EQ(busy->get_header_value("Retry-After"), "1");
+    EXPECT_EQ(nlohmann::json::parse(busy->body)["status"], "error");
+    slow.join();
+    queued.join();
+    EXPECT_EQ(store.Count(), 2);
+    EXPECT_EQ(server.connectionCounts().busy, 1u);
 }
+
+// The program itself: serve on a free port, take a record, stop on SIGTERM, list the records.
+using testing_support::Child;
+using testing_support::ReadLine;
+using testing_support::Spawn;
+using testing_support::Wait;
 
 TEST(RevenueServerProgram, ServesStoresAndListsRecordsAsJsonLines) {
     fs::path dir = TempFolder("program");

@@ -128,98 +128,55 @@ TEST_F(IronSourceProviderTest, ACappedPlacementShowsNothingAndRequestsOnlyWhenNo
     EXPECT_FALSE(AdNet::screen().IsShowing());
 }
 
-TEST_F(IronSourceProviderTest, AnInterstitialRunsItsCourseAndTheNextIsRequested) {
-    IronSourceProvider& p = Ready();
-    ASSERT_TRUE(p.IsInterstitialReady("Main"));
-    p.ShowAdWithLocation("Main");
-    Run(settings_.interstitialSeconds + 0.2);
-    std::size_t display = IndexOf("InterstitialDisplay:Main");
-    std::size_t end = IndexOf("EndOfAd");
-    std::size_t next = IndexOf("InterstitialRequest");
-    ASSERT_LT(next, raised_.size());
-    EXPECT_LT(display, end);
-    EXPECT_LT(end, next);
-    EXPECT_EQ(LogLinesWith("IronSourceProvider :: OnInterstitialAdClosed").size(), 1u);
-}
-
-TEST_F(IronSourceProviderTest, AFailedInterstitialLoadIsNotRetried) {
+// The provider does not retry a failed load itself (the shared contract checks that it waits);
+// the game's next readiness check asks again.
+TEST_F(IronSourceProviderTest, AfterAFailedInterstitialLoadTheNextReadinessCheckAsksAgain) {
     settings_.fillRate = 0;
     IronSourceProvider& p = Make();
     Run(settings_.latency + 0.2);
     EXPECT_EQ(Count("InterstitialCacheFail"), 1);
-    Run(10);
-    EXPECT_EQ(Sdk().interstitialLoads(), 1);
     EXPECT_FALSE(p.IsInterstitialReady("Main"));
     EXPECT_EQ(Sdk().interstitialLoads(), 2) << "the next check asks again";
 }
 
-TEST_F(IronSourceProviderTest, RewardedVideosMirrorAvailabilityAndSucceedOneSecondAfterClosing) {
-    Make();
+// The shared contract follows the video's course; this network reports availability instead of
+// answering requests, and the provider mirrors it.
+TEST_F(IronSourceProviderTest, RewardedVideosMirrorTheNetworksAvailability) {
+    IronSourceProvider& p = Make();
     Run(settings_.latency + 0.1);
     EXPECT_EQ(Count("VideoCached"), 1);
     EXPECT_EQ(LogLinesWith("IronSourceProvider :: VideoAvailabilityChangedEvent :: True").size(), 1u);
-    IronSourceProvider& p = *provider_;
-    std::vector<double> closes;
-    engine::ScopedConnection c =
-        Sdk().RewardedVideoClosed.Subscribe([&] { closes.push_back(engine::Time::unscaledTime()); });
     ASSERT_TRUE(p.IsVideoAvailable("Shop"));
     p.ShowVideo("Shop");
-    EXPECT_EQ(LogLinesWith("IronSourceProvider :: showRewardedVideo OK").size(), 1u);
     Run(settings_.rewardedSeconds + settings_.closeDelay + 1.5);
-    ASSERT_EQ(closes.size(), 1u);
-    auto success = Named("VideoSuccess");
-    ASSERT_EQ(success.size(), 1u);
-    EXPECT_NEAR(success[0].time - closes[0], 1.0, 2 * kFrame);
-    EXPECT_EQ(Count("VideoDisplay:Shop"), 1);
+    EXPECT_EQ(Count("VideoSuccess"), 1);
     EXPECT_EQ(Count("VideoCacheFail"), 1) << "unavailable while it plays";
-    EXPECT_EQ(Pref(sdk::MoPubProvider::kShowedVideoKey), 1);
 }
 
-TEST_F(IronSourceProviderTest, SkippedAndCappedVideosAreCanceledOrRefused) {
-    settings_.rewarded = engine::RewardedOutcome::Skip;
+TEST_F(IronSourceProviderTest, ACappedVideoIsRefusedAtTheEndOfTheFrame) {
     IronSourceProvider& p = Ready();
     p.ShowVideo("Capped");
     EXPECT_EQ(LogLinesWith("IronSourceProvider :: showRewardedVideo FAIL").size(), 1u);
+    EXPECT_EQ(Count("VideoFail:Capped"), 0) << "not inside the call";
     Frame();
     EXPECT_EQ(Count("VideoFail:Capped"), 1);
-    EXPECT_EQ(Pref(sdk::MoPubProvider::kShowedVideoKey), 0);
-    p.ShowVideo("Shop");
-    Run(settings_.rewardedSeconds);
-    EXPECT_EQ(Count("VideoCanceled"), 1);
-    EXPECT_EQ(Pref(sdk::MoPubProvider::kCanceledVideoKey), 1);
-}
-
-TEST_F(IronSourceProviderTest, AVideoThatFailsToPlayTakesItsShowBack) {
-    settings_.rewarded = engine::RewardedOutcome::Fail;
-    IronSourceProvider& p = Ready();
-    p.ShowVideo("Shop");
-    EXPECT_EQ(Pref(sdk::MoPubProvider::kShowedVideoKey), 1);
-    Run(0.3);
-    EXPECT_EQ(Count("VideoFail:Shop"), 1);
     EXPECT_EQ(Pref(sdk::MoPubProvider::kShowedVideoKey), 0);
     EXPECT_FALSE(p.IsVideoShowed());
 }
 
+// The shared contract checks the records and the event with the posts enabled.
 TEST_F(IronSourceProviderTest, DisablingImpressionPostsStopsRecordsButNotTheAnalyticsEvent) {
-    for (bool disabled : {false, true}) {
-        if (disabled) host_.parameters["GKSDK_DISABLE_SENDING_IMPRESSION_DATA_IS"] = "TRUE";
-        host_.events.clear();
-        settings_.revenue.spread = 0;
-        IronSourceProvider& p = Ready();
-        p.ShowVideo("Shop");
-        Run(0.2);
-        ASSERT_EQ(host_.events.size(), 1u);
-        EXPECT_EQ(host_.events[0].first, "ad_impression");
-        EXPECT_EQ(std::get<std::string>(host_.events[0].second[0].second), "ironSource");
-        EXPECT_EQ(std::get<std::string>(host_.events[0].second[4].second), "USD");
-        EXPECT_EQ(p.impressionTracker->PendingCount(), disabled ? 0u : 1u);
-        EXPECT_DOUBLE_EQ(p.impressionTracker->lifetimeRevenue, disabled ? 0.0 : settings_.revenue.rewarded);
-        if (!disabled) {
-            EXPECT_EQ(nlohmann::json::parse(p.impressionTracker->PendingRecord(0))["ad_mediation"],
-                      "IronSource");
-        }
-        engine::PlayerPrefs::DeleteAll();
-    }
+    host_.parameters["GKSDK_DISABLE_SENDING_IMPRESSION_DATA_IS"] = "TRUE";
+    settings_.revenue.spread = 0;
+    IronSourceProvider& p = Ready();
+    p.ShowVideo("Shop");
+    Run(0.2);
+    ASSERT_EQ(host_.events.size(), 1u);
+    EXPECT_EQ(host_.events[0].first, "ad_impression");
+    EXPECT_EQ(std::get<std::string>(host_.events[0].second[0].second), "ironSource");
+    EXPECT_EQ(std::get<std::string>(host_.events[0].second[4].second), "USD");
+    EXPECT_EQ(p.impressionTracker->PendingCount(), 0u);
+    EXPECT_DOUBLE_EQ(p.impressionTracker->lifetimeRevenue, 0.0);
 }
 
 // The network's records name both the ad unit and the mediated network's instance; the event
@@ -243,40 +200,6 @@ TEST_F(IronSourceProviderTest, TheImpressionEventNamesTheInstanceThatServedTheAd
         EXPECT_NE(instance, record.value("adunit_name", "")) << "the two names differ";
         EXPECT_EQ(std::get<std::string>(parameters[3].second), instance) << record.value("adunit_format", "");
     }
-}
-
-TEST_F(IronSourceProviderTest, TheBannerFollowsTheWishAcrossALoad) {
-    IronSourceProvider& p = Ready();
-    p.ShowBanner();
-    Run(settings_.latency + 0.1);
-    EXPECT_EQ(Count("BannerShow"), 2);
-    EXPECT_TRUE(p.IsBannerShowed());
-    EXPECT_TRUE(Sdk().IsBannerVisible());
-
-    p.HideBanner();
-    EXPECT_FALSE(p.IsBannerShowed());
-    Frame();
-    EXPECT_EQ(Count("BannerHide"), 1);
-    EXPECT_EQ(LogLinesWith("IronSourceProvider OnBannerHide").size(), 1u);
-    p.ShowBanner();
-    EXPECT_EQ(Count("BannerShow"), 3);
-    EXPECT_TRUE(Sdk().IsBannerVisible());
-    EXPECT_EQ(Sdk().bannerLoads(), 1);
-
-    raised_.clear();
-    ASSERT_TRUE(AdNet::screen().ClickBanner());
-    Frame();
-    EXPECT_EQ(Count("BannerClick:IronSource"), 1);
-}
-
-TEST_F(IronSourceProviderTest, ABannerThatArrivesUnwantedIsHiddenAtOnce) {
-    IronSourceProvider& p = Ready();
-    p.ShowBanner();
-    p.HideBanner();
-    Run(settings_.latency + 0.1);
-    EXPECT_EQ(Sequence(), (std::vector<std::string>{"BannerShow", "BannerHide"}));
-    EXPECT_FALSE(Sdk().IsBannerVisible());
-    EXPECT_FALSE(p.IsBannerShowed());
 }
 
 }  // namespace

@@ -106,38 +106,27 @@ TEST_F(MoPubProviderTest, AFailingDeclarationIsLoggedAndStartUpGoesOn) {
     EXPECT_TRUE(sdk::SetFacebookCCPA());
 }
 
-TEST_F(MoPubProviderTest, FailedLoadsAreRetriedAfterZeroTwoAndFourSecondsOfRealTime) {
-    for (bool rewarded : {false, true}) {
-        settings_.fillRate = 0;
-        Make(true, !rewarded);
-        std::vector<double> requests;
-        if (rewarded) {
-            // Rewarded requests raise no event; count them at the network.
-            int seen = 0;
-            for (int i = 0; i < 60 * 14; ++i) {
-                Frame();
-                if (Sdk().rewardedRequests() != seen) {
-                    seen = Sdk().rewardedRequests();
-                    requests.push_back(engine::Time::unscaledTime());
-                }
-            }
-        } else {
-            Run(14);
-            for (const auto& r : Named("InterstitialRequest")) requests.push_back(r.time);
+// The interstitial's retries are part of the shared contract; rewarded requests raise no event,
+// so theirs are counted at the network.
+TEST_F(MoPubProviderTest, FailedRewardedLoadsAreRetriedAfterZeroTwoAndFourSecondsOfRealTime) {
+    settings_.fillRate = 0;
+    Make(true, false);
+    std::vector<double> requests;
+    int seen = 0;
+    for (int i = 0; i < 60 * 14; ++i) {
+        Frame();
+        if (Sdk().rewardedRequests() != seen) {
+            seen = Sdk().rewardedRequests();
+            requests.push_back(engine::Time::unscaledTime());
         }
-        ASSERT_GE(requests.size(), 4u);
-        // Each request answers after the latency; the retry waits 2 × failures before the next.
-        for (std::size_t i = 1; i < 4; ++i)
-            EXPECT_NEAR(requests[i] - requests[i - 1], settings_.latency + 2.0 * static_cast<double>(i - 1),
-                        2 * kFrame)
-                << (rewarded ? "rewarded" : "interstitial") << " retry " << i;
-        EXPECT_EQ(rewarded ? provider_->videoFailCount : provider_->interstitialFailCoint,
-                  static_cast<int>(requests.size()) - 1);
-        raised_.clear();
-        watching_.clear();
-        engine::Engine::Get().Reset();
-        engine::InstallPlatform();
     }
+    ASSERT_GE(requests.size(), 4u);
+    // Each request answers after the latency; the retry waits 2 × failures before the next.
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_NEAR(requests[i] - requests[i - 1], settings_.latency + 2.0 * static_cast<double>(i - 1),
+                    2 * kFrame)
+            << "retry " << i;
+    EXPECT_EQ(provider_->videoFailCount, static_cast<int>(requests.size()) - 1);
 }
 
 // The game checks readiness every frame while an offer is open; those checks must not start
@@ -189,26 +178,6 @@ TEST_F(MoPubProviderTest, ASuccessfulLoadStartsTheRetryWaitsAgainFromZero) {
     EXPECT_NEAR(requests[1].time - requests[0].time, settings_.latency, 2 * kFrame);
 }
 
-TEST_F(MoPubProviderTest, InterstitialShowsOnceAndRequestsTheNextOnlyAfterItsEnd) {
-    MoPubProvider& p = Ready();
-    ASSERT_TRUE(p.IsInterstitialReady("First"));
-    p.ShowAdWithLocation("First");
-    p.ShowAdWithLocation("Second");
-    EXPECT_EQ(p.lastInterstitialPlacement, "First");
-    Run(settings_.interstitialSeconds + 0.2);
-    auto seq = Sequence();
-    std::size_t display = IndexOf("InterstitialDisplay:First");
-    std::size_t end = IndexOf("EndOfAd");
-    std::size_t next = IndexOf("InterstitialRequest");
-    ASSERT_LT(display, seq.size());
-    ASSERT_LT(end, seq.size());
-    ASSERT_LT(next, seq.size());
-    EXPECT_LT(display, end);
-    EXPECT_LT(end, next) << "EndOfAdEvent comes before the next request";
-    EXPECT_EQ(Count("InterstitialDisplay:Second"), 0);
-    EXPECT_FALSE(p.IsAdShowed());
-}
-
 TEST_F(MoPubProviderTest, ReadinessChecksDuringARequestStartNoSecondOne) {
     MoPubProvider& p = Ready(false);
     for (int i = 0; i < 5; ++i) {
@@ -237,26 +206,6 @@ TEST_F(MoPubProviderTest, AFailureWhileShowingIsAnAdFailFollowedByAnImmediateReq
     EXPECT_FALSE(p.isAdShow);
 }
 
-TEST_F(MoPubProviderTest, ARewardedVideoSucceedsOneSecondAfterItCloses) {
-    MoPubProvider& p = Ready();
-    std::vector<double> closes;
-    engine::ScopedConnection c = Sdk().RewardedVideoClosed.Subscribe(
-        [&](const std::string&) { closes.push_back(engine::Time::unscaledTime()); });
-    ASSERT_TRUE(p.IsVideoAvailable("Shop"));
-    p.ShowVideo("Shop");
-    EXPECT_TRUE(p.IsVideoShowed());
-    Run(settings_.rewardedSeconds + settings_.closeDelay + 1.5);
-    ASSERT_EQ(closes.size(), 1u);
-    auto success = Named("VideoSuccess");
-    ASSERT_EQ(success.size(), 1u);
-    EXPECT_NEAR(success[0].time - closes[0], 1.0, 2 * kFrame);
-    EXPECT_EQ(Count("VideoCanceled"), 0);
-    EXPECT_EQ(Count("VideoDisplay:Shop"), 1);
-    EXPECT_EQ(Pref(MoPubProvider::kShowedVideoKey), 1);
-    EXPECT_EQ(Pref(MoPubProvider::kCanceledVideoKey), 0);
-    EXPECT_FALSE(p.IsVideoShowed());
-}
-
 TEST_F(MoPubProviderTest, ARewardArrivingHalfASecondAfterTheCloseStillCounts) {
     settings_.autoViewer = false;
     MoPubProvider& p = Ready();
@@ -268,23 +217,6 @@ TEST_F(MoPubProviderTest, ARewardArrivingHalfASecondAfterTheCloseStillCounts) {
     Run(1.5);
     EXPECT_EQ(Count("VideoSuccess"), 1);
     EXPECT_EQ(Count("VideoCanceled"), 0);
-}
-
-TEST_F(MoPubProviderTest, ASkippedVideoIsCanceledAndCounted) {
-    settings_.rewarded = engine::RewardedOutcome::Skip;
-    MoPubProvider& p = Ready();
-    std::vector<double> closes;
-    engine::ScopedConnection c = Sdk().RewardedVideoClosed.Subscribe(
-        [&](const std::string&) { closes.push_back(engine::Time::unscaledTime()); });
-    p.ShowVideo("Shop");
-    Run(settings_.rewardedSeconds);
-    ASSERT_EQ(closes.size(), 1u);
-    auto canceled = Named("VideoCanceled");
-    ASSERT_EQ(canceled.size(), 1u);
-    EXPECT_NEAR(canceled[0].time - closes[0], 1.0, 2 * kFrame);
-    EXPECT_EQ(Count("VideoSuccess"), 0);
-    EXPECT_EQ(Pref(MoPubProvider::kShowedVideoKey), 1);
-    EXPECT_EQ(Pref(MoPubProvider::kCanceledVideoKey), 1);
 }
 
 TEST_F(MoPubProviderTest, TheNextVideoIsRequestedRightAfterACloseBeforeTheOutcome) {
@@ -313,94 +245,6 @@ TEST_F(MoPubProviderTest, ShowingWithNothingLoadedFailsAtTheEndOfTheFrameWithTha
     EXPECT_FALSE(p.IsVideoShowed());
 }
 
-TEST_F(MoPubProviderTest, AVideoThatFailsToPlayTakesItsShowBack) {
-    settings_.rewarded = engine::RewardedOutcome::Fail;
-    MoPubProvider& p = Ready();
-    p.ShowVideo("Shop");
-    EXPECT_EQ(Pref(MoPubProvider::kShowedVideoKey), 1);
-    Run(0.5);
-    EXPECT_EQ(Count("VideoFail:Shop"), 1);
-    EXPECT_EQ(Pref(MoPubProvider::kShowedVideoKey), 0);
-    EXPECT_FALSE(p.IsVideoShowed());
-    EXPECT_EQ(Count("VideoSuccess") + Count("VideoCanceled"), 0);
-}
-
-TEST_F(MoPubProviderTest, EveryImpressionGoesToTheTrackerAndToAnalytics) {
-    for (double missing : {0.0, 1.0}) {
-        settings_.revenue.missingRate = missing;
-        settings_.revenue.spread = 0;
-        host_.events.clear();
-        engine::PlayerPrefs::DeleteAll();
-        MoPubProvider& p = Ready();
-        p.ShowVideo("Shop");
-        Run(0.2);
-        ASSERT_EQ(host_.events.size(), 1u);
-        const auto& [name, params] = host_.events[0];
-        EXPECT_EQ(name, "ad_impression");
-        std::vector<std::string> keys;
-        for (const auto& [k, v] : params) keys.push_back(k);
-        EXPECT_EQ(keys, (std::vector<std::string>{"ad_platform", "ad_source", "ad_format", "ad_unit_name",
-                                                  "currency", "value"}));
-        EXPECT_EQ(std::get<std::string>(params[0].second), "MoPub");
-        EXPECT_EQ(std::get<std::string>(params[2].second), "Rewarded");
-        EXPECT_DOUBLE_EQ(std::get<double>(params[5].second),
-                         missing == 1.0 ? 0.0 : settings_.revenue.rewarded);
-        ASSERT_EQ(p.impressionTracker->PendingCount(), 1u) << "recorded with or without revenue";
-        auto record = nlohmann::json::parse(p.impressionTracker->PendingRecord(0));
-        EXPECT_EQ(record["ad_mediation"], "MoPub");
-        EXPECT_EQ(record["adunit_id"], "rv-unit");
-    }
-}
-
-// The banner: the game's wish (bannerShowed) against loads in flight.
-TEST_F(MoPubProviderTest, ABannerWantedWhenItArrivesIsAnnouncedTwiceAndStaysUp) {
-    MoPubProvider& p = Ready();
-    p.ShowBanner();
-    Run(settings_.latency + 0.1);
-    auto shows = Named("BannerShow");
-    ASSERT_EQ(shows.size(), 2u);
-    EXPECT_EQ(shows[0].frame, shows[1].frame);
-    EXPECT_TRUE(Sdk().IsBannerVisible("ban-unit"));
-    EXPECT_EQ(Count("BannerHide"), 0);
-    EXPECT_TRUE(p.isBannerCached);
-}
-
-TEST_F(MoPubProviderTest, ShowHideShowDuringOneLoadLeavesTheBannerHiddenOnArrival) {
-    MoPubProvider& p = Ready();
-    p.ShowBanner();
-    p.HideBanner();
-    p.ShowBanner();  // dropped: a load is in flight
-    EXPECT_FALSE(p.bannerShowed);
-    Run(settings_.latency + 0.1);
-    EXPECT_EQ(Sequence(), (std::vector<std::string>{"BannerShow", "BannerHide"}));
-    EXPECT_FALSE(Sdk().IsBannerVisible("ban-unit"));
-    EXPECT_EQ(Sdk().bannerRequests(), 1);
-}
-
-TEST_F(MoPubProviderTest, ALoadedBannerIsShownAndHiddenWithoutNewRequests) {
-    MoPubProvider& p = Ready();
-    p.ShowBanner();
-    Run(settings_.latency + 0.1);
-    raised_.clear();
-    p.HideBanner();
-    EXPECT_EQ(Count("BannerHide"), 0) << "raised at the end of the frame, not inside the call";
-    Frame();
-    EXPECT_EQ(Count("BannerHide"), 1);
-    EXPECT_TRUE(p.bannerShowed) << "hiding a loaded banner keeps the wish";
-    p.ShowBanner();
-    p.ShowBanner();
-    EXPECT_EQ(Count("BannerShow"), 2);
-    EXPECT_TRUE(Sdk().IsBannerVisible("ban-unit"));
-    EXPECT_EQ(Sdk().bannerRequests(), 1);
-}
-
-TEST_F(MoPubProviderTest, HidingWithNoBannerRaisesNothing) {
-    MoPubProvider& p = Ready();
-    p.HideBanner();
-    Run(0.2);
-    EXPECT_TRUE(raised_.empty());
-}
-
 TEST_F(MoPubProviderTest, AFailedBannerIsReportedAndAskedForAgainOnlyByTheNextShow) {
     settings_.fillRate = 0;
     MoPubProvider& p = Ready(false);
@@ -412,15 +256,6 @@ TEST_F(MoPubProviderTest, AFailedBannerIsReportedAndAskedForAgainOnlyByTheNextSh
     EXPECT_EQ(Sdk().bannerRequests(), 1);
     p.ShowBanner();
     EXPECT_EQ(Sdk().bannerRequests(), 2);
-}
-
-TEST_F(MoPubProviderTest, ABannerClickCarriesTheMediationName) {
-    MoPubProvider& p = Ready();
-    p.ShowBanner();
-    Run(settings_.latency + 0.1);
-    ASSERT_TRUE(AdNet::screen().ClickBanner());
-    Frame();
-    EXPECT_EQ(Count("BannerClick:MoPub"), 1);
 }
 
 }  // namespace

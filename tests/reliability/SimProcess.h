@@ -1,25 +1,21 @@
 #pragma once
 // Runs of mansion-sim in their own processes, each in a fresh folder, as a user starts them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "TempFolder.h"
 
 namespace reliability {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::ReadFile;
 
 // The exit status of `mansion-sim <args>`, its output in `output` when given.
 inline int RunSim(const std::string& args, const fs::path& output = {}) {
@@ -31,26 +27,20 @@ inline int RunSim(const std::string& args, const fs::path& output = {}) {
 
 class SimFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = fs::temp_directory_path() / ("mansion-reliability-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    // A failed run's files stay for a look.
     void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir_);
+        if (HasFailure()) folder_.Keep();
     }
 
     // Where a run keeps its store and data: nothing is shared between runs. The revenue server
     // address is a closed port, so no server that happens to run on this machine takes part.
     std::string Isolated(const std::string& run) const {
-        return "--quiet --prefs " + (dir_ / run / "prefs.db").string() + " --data " + (dir_ / run / "data").string() +
-               " --content " + MANSION_TEST_CONTENT_DIR + " --revenue-url http://127.0.0.1:9";
+        return "--quiet --prefs " + (dir_ / run / "prefs.db").string() + " --data " +
+               (dir_ / run / "data").string() + " --content " + MANSION_TEST_CONTENT_DIR +
+               " --revenue-url http://127.0.0.1:9";
     }
-    fs::path dir_;
+    test_support::TempFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 }  // namespace reliability

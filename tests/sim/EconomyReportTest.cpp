@@ -13,7 +13,7 @@
 
 namespace {
 
-using simtest::ReadText;
+using simtest::ReadFile;
 using simtest::fs::path;
 
 // One bot run in its own process, kept for every test of a suite.
@@ -34,16 +34,16 @@ struct BotRun {
         summary = Exec(args + " --seed 3 --prefs " + (dir / "prefs.db").string() + own + " --report " +
                        (dir / "report.html").string() + " --report-csv " + (dir / "report.csv").string() +
                        " --dump-scene " + (dir / "end.json").string());
-        html = ReadText(dir / "report.html");
-        csv = ReadText(dir / "report.csv");
-        startDump = nlohmann::json::parse(ReadText(dir / "start.json"), nullptr, false);
-        endDump = nlohmann::json::parse(ReadText(dir / "end.json"), nullptr, false);
+        html = ReadFile(dir / "report.html");
+        csv = ReadFile(dir / "report.csv");
+        startDump = nlohmann::json::parse(ReadFile(dir / "start.json"), nullptr, false);
+        endDump = nlohmann::json::parse(ReadFile(dir / "end.json"), nullptr, false);
     }
     std::string Exec(const std::string& args) const {
         path out = dir / "stdout.txt";
         std::string cmd = std::string(MANSION_SIM_BINARY) + " " + args + " >" + out.string() + " 2>/dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        return ReadText(out);
+        return ReadFile(out);
     }
     void Remove() const { simtest::fs::remove_all(dir); }
 };

@@ -7,19 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "TempFolder.h"
 
 namespace simtest {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::ReadFile;
 
 struct Outcome {
     int code = -1;
@@ -33,28 +29,13 @@ struct Outcome {
 
 class SimFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = fs::temp_directory_path() / ("mansion-simtest-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
-
     // `prefix` goes before the program (an environment or a user change), `args` after it.
     Outcome Run(const std::string& args, const std::string& prefix = "") const {
         const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
         std::string cmd =
             prefix + " " + MANSION_SIM_BINARY + " " + args + " >" + out.string() + " 2>" + err.string();
         int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
     }
     // A run on the test's own store and data folder, the content of the source tree.
     std::string Own(const std::string& name = "run") const {
@@ -63,7 +44,8 @@ protected:
     }
     std::string File(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    test_support::TempFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 }  // namespace simtest

@@ -57,7 +57,7 @@ TEST_F(StartChecks, TheOutputFilesOfARunThatPassesAreLeftAlone) {
     simtest::Outcome r = Run("--frames 5 --quiet " + Own() + " --log " + File("kept.log") + " --report-csv " +
                              File("series.csv"));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(simtest::ReadText(dir_ / "kept.log").rfind("earlier\n", 0), 0u) << "the log is appended to";
+    EXPECT_EQ(simtest::ReadFile(dir_ / "kept.log").rfind("earlier\n", 0), 0u) << "the log is appended to";
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename().string().find(".mansion-write-check"), std::string::npos)
             << "left behind";
@@ -111,7 +111,7 @@ TEST_F(Logs, QuietKeepsOnlyWarningsAndErrorsOnTheTerminal) {
 TEST_F(Logs, EveryLineOfTheLogFileCarriesTheGameTimeAndTheFrame) {
     const std::string log = File("run.log");
     ASSERT_EQ(Run("--consent granted --seconds 5 --quiet --dt 0.02 " + Own() + " --log " + log).code, 0);
-    std::istringstream lines(simtest::ReadText(log));
+    std::istringstream lines(simtest::ReadFile(log));
     static const std::regex stamped(
         R"(^\[(\d+\.\d{3}) s, frame (\d+)\] (\[(info|warning|error|exception)\] |  ).*)");
     std::uint64_t previousFrame = 0, lines_ = 0, later = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace test_support {
@@ -30,8 +32,19 @@ TempFolder::TempFolder(const std::string& label) {
 }
 
 TempFolder::~TempFolder() {
+    if (kept_) return;
     std::error_code ec;
+    // A test of a read-only folder may leave it so.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace test_support

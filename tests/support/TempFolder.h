@@ -16,10 +16,16 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // Leaves the folder in place for a look after a failure.
+    void Keep() { kept_ = true; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
     std::filesystem::path path_;
+    bool kept_ = false;
 };
+
+// The whole of a file, as bytes; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
 
 }  // namespace test_support

@@ -1,8 +1,8 @@
 // Whole runs of mansion-sim on small scenes: scripted input, the autoplayer, the replay of a
 // level after a restart, and the events that leave the program.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -209,13 +209,14 @@ TEST_F(Scenario, TheBotWalksThroughTheGateAndBuysOutTheFirstLevel) {
 // finished one).
 TEST_F(Scenario, TheBotMovesOnToTheNextLayoutButStaysInTheLastOneBoughtOut) {
     auto set = [&](const std::string& key, const std::string& value) {
-        std::string cmd = std::string(MANSION_SIM_BINARY) + " prefs set " + key + " int " + value + " --prefs " +
-                          File("prefs.db") + " >/dev/null";
+        std::string cmd = std::string(MANSION_SIM_BINARY) + " prefs set " + key + " int " + value +
+                          " --prefs " + File("prefs.db") + " >/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     };
     for (const char* level : {"1", "2"}) {
         SCOPED_TRACE(std::string("starting at Level ") + level);
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(File(std::string("prefs.db") + suffix));
+        for (const char* suffix : {"", "-wal", "-shm", "-redo"})
+            fs::remove(File(std::string("prefs.db") + suffix));
         set("Level", level);
         set("Money", "100000000");
         json dump = RunAndDump("--seconds 400 --bot");

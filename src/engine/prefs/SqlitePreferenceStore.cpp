@@ -112,8 +112,9 @@ int CreateSchema(sqlite3* db) {
 // Opens path and proves it is a healthy preference database, creating the schema in an empty
 // one. On Ok, db holds the connection; otherwise it is closed and reason says why.
 OpenOutcome OpenVerified(const std::string& path, const SqlitePreferenceOptions& options, sqlite3*& db,
-                         std::string& reason) {
+                         std::string& reason, bool& created) {
     db = nullptr;
+    created = false;
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](int code, std::string why) {
@@ -150,7 +151,9 @@ OpenOutcome OpenVerified(const std::string& path, const SqlitePreferenceOptions&
         return fail(rc, ErrorText(db, rc));
     if (result != "wal")
         return fail(SQLITE_CANTOPEN, "cannot use write-ahead logging (journal mode " + result + ")");
-    if ((rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    // The database commits only when the frame log is folded into it, and the log is started
+    // over after that: the fold must be on the disk first.
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc, ErrorText(db, rc));
 
     if (state == SchemaState::Version1) {
@@ -170,8 +173,10 @@ OpenOutcome OpenVerified(const std::string& path, const SqlitePreferenceOptions&
         // Re-checked under the write lock: another process may have created it meanwhile.
         if ((rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK)
             return fail(rc, ErrorText(db, rc));
-        if ((rc = CheckSchema(db, state, reason)) == SQLITE_OK && state == SchemaState::Fresh)
+        if ((rc = CheckSchema(db, state, reason)) == SQLITE_OK && state == SchemaState::Fresh) {
             rc = CreateSchema(db);
+            created = true;
+        }
         if (rc == SQLITE_OK && state != SchemaState::Foreign)
             rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK || state == SchemaState::Foreign) {
@@ -207,7 +212,7 @@ std::string MoveAside(const std::string& path, std::string& reason) {
         reason = "cannot rename it: " + ec.message();
         return {};
     }
-    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+    for (const char* suffix : {"-wal", "-journal", "-shm", "-redo"}) {
         if (!fs::exists(path + suffix, ec)) continue;
         fs::rename(path + suffix, target + suffix, ec);
         // The shared-memory index holds no data and is rebuilt; the logs must not stay behind.
@@ -544,7 +549,9 @@ bool SqlitePreferenceStore::Open(const std::string& path, SqlitePreferenceOption
     }
 
     std::string reason;
-    OpenOutcome outcome = OpenVerified(path, options, db_, reason);
+    bool created = false;
+    PreferenceChanges salvagedFrames;
+    OpenOutcome outcome = OpenVerified(path, options, db_, reason, created);
     if (outcome == OpenOutcome::Corrupt) {
         std::string damage = reason;
         std::string moved = MoveAside(path, reason);
@@ -555,7 +562,8 @@ bool SqlitePreferenceStore::Open(const std::string& path, SqlitePreferenceOption
         }
         std::string report = "Preferences: '" + path + "' is unreadable (" + damage + "); moved it to '" +
                              moved + "' and started a fresh store";
-        outcome = OpenVerified(path, options, db_, reason);
+        outcome = OpenVerified(path, options, db_, reason, created);
+        created = false;  // the fresh file's log went aside with the damaged one
         if (outcome == OpenOutcome::Ok) {
             // Most of a damaged file can usually still be read: a bad page need not cost the
             // whole career.
@@ -564,6 +572,11 @@ bool SqlitePreferenceStore::Open(const std::string& path, SqlitePreferenceOption
                 report += "; the values still readable in it could not be copied: " + salvage.failure;
             else if (salvage.ours)
                 report += " with the " + std::to_string(salvage.saved) + " value(s) still readable in it";
+            // Its newest frames were never in the file: they are in its frame log.
+            if (salvage.ours && salvage.failure.empty()) {
+                const int frames = RedoLog::ReadAll(RedoLog::PathFor(moved), salvagedFrames);
+                if (frames > 0) report += " and the " + std::to_string(frames) + " frame(s) of its log";
+            }
         }
         Log::Error(report);
     }
@@ -578,6 +591,28 @@ bool SqlitePreferenceStore::Open(const std::string& path, SqlitePreferenceOption
         path_ = path;
         return false;
     }
+    const std::string logPath = RedoLog::PathFor(path);
+    if (created && fs::exists(logPath, ec)) {
+        // A frame log beside a database that was just made belongs to a store that was removed:
+        // replayed, it would bring back part of that one.
+        const std::string aside = logPath + ".orphan-" + UtcTimestamp();
+        fs::rename(logPath, aside, ec);
+        Log::Warning("Preferences: '" + logPath + "' has no database any more; " +
+                     (ec ? "cannot move it aside (" + ec.message() + "), it is ignored"
+                         : "moved it to '" + aside + "'"));
+        if (ec) {
+            fs::remove(logPath, ec);
+        }
+    }
+    log_.Reset(logPath);
+    if (!salvagedFrames.Empty()) {
+        bool ok = Lock() && WriteChanges(salvagedFrames) && StepDone(commit_.get());
+        if (!ok) {
+            if (InTransaction()) StepDone(rollback_.get());
+            pending_ = salvagedFrames;  // kept in memory and written at the end of the frame
+        }
+    }
+    CatchUp(false);
     return true;
 }
 
@@ -618,18 +653,27 @@ void SqlitePreferenceStore::Close() {
         if (!Commit())
             Log::Error("Preferences: closing '" + path_ + "' loses " + std::to_string(unsaved) +
                        " change(s) that could not be written");
+        // A closed store is one database file again; what cannot be folded now stays in the
+        // log, which the next open reads.
+        Fold();
+        if (InTransaction()) StepDone(rollback_.get());
         for (Statement* statement :
              {&begin_, &commit_, &rollback_, &select_, &selectAll_, &upsert_, &delete_, &deleteAll_})
             statement->reset();
         sqlite3_close(db_);
         db_ = nullptr;
     }
+    log_.Close();
     pending_ = {};
-    dbBehind_ = false;
+    logged_ = {};
+    waiting_ = false;
     failing_ = false;
     commits_ = 0;
+    folds_ = 0;
     logFrames_ = 0;
+    checkpointedFrames_ = 0;
     framesInLog_ = 0;
+    checkpointsInLog_ = 0;
 }
 
 bool SqlitePreferenceStore::InTransaction() const {
@@ -637,17 +681,38 @@ bool SqlitePreferenceStore::InTransaction() const {
 }
 
 void SqlitePreferenceStore::ReportFailure(std::string_view what) const {
+    ReportFailure(what, db_ != nullptr ? sqlite3_errmsg(db_) : "no database");
+}
+
+void SqlitePreferenceStore::ReportFailure(std::string_view what, const std::string& reason) const {
     if (failing_) return;
     failing_ = true;
-    Log::Error("Preferences: " + std::string(what) + " in '" + path_ + "' failed: " + sqlite3_errmsg(db_) +
+    Log::Error("Preferences: " + std::string(what) + " in '" + path_ + "' failed: " + reason +
                "; changes are kept and written again at the end of the frame");
 }
 
-bool SqlitePreferenceStore::ReadyToWrite() {
-    if (db_ == nullptr || dbBehind_) return false;
-    if (!InTransaction() && !StepDone(begin_.get())) {
+bool SqlitePreferenceStore::CatchUp(bool locked) const {
+    if (!locked && !log_.MayHaveChanged()) return true;
+    std::string problem;
+    if (!log_.Refresh(logged_, locked, problem)) {
+        ReportFailure("reading the frame log", problem);
+        return false;
+    }
+    if (!problem.empty()) Log::Warning("Preferences: " + problem);
+    return true;
+}
+
+// The write lock, held from the frame's first write to its end as a SQLite transaction: frames
+// of all connections reach the log one after another, each after reading those before it.
+bool SqlitePreferenceStore::Lock() {
+    if (db_ == nullptr) return false;
+    if (InTransaction()) return true;
+    if (!StepDone(begin_.get())) {
         ReportFailure("starting the frame's transaction");
-        dbBehind_ = true;
+        return false;
+    }
+    if (!CatchUp(true)) {
+        StepDone(rollback_.get());
         return false;
     }
     return true;
@@ -662,51 +727,84 @@ bool SqlitePreferenceStore::WriteChange(std::string_view key, const std::optiona
     return false;
 }
 
-bool SqlitePreferenceStore::WritePending() {
-    if (pending_.clearedAll && !StepDone(deleteAll_.get())) {
+bool SqlitePreferenceStore::WriteChanges(const PreferenceChanges& changes) {
+    if (changes.clearedAll && !StepDone(deleteAll_.get())) {
         ReportFailure("deleting all keys");
         return false;
     }
-    for (const auto& [key, value] : pending_.changes)
+    for (const auto& [key, value] : changes.changes)
         if (!WriteChange(key, value)) return false;
     return true;
 }
 
 bool SqlitePreferenceStore::Commit() {
     if (db_ == nullptr) return pending_.Empty();
-    if (pending_.Empty() && !InTransaction()) return true;
-    bool rewrite = dbBehind_ || !InTransaction();
-    bool ok = true;
-    if (rewrite) {
-        if (InTransaction()) StepDone(rollback_.get());
-        ok = StepDone(begin_.get());
-        if (!ok) ReportFailure("starting the frame's transaction");
-        ok = ok && WritePending();
+    if (pending_.Empty()) {
+        if (InTransaction()) StepDone(commit_.get());
+        return true;
     }
-    if (ok && !StepDone(commit_.get())) {
-        ReportFailure("committing the frame");
-        ok = false;
-    }
-    if (!ok) {
-        // A failed commit may or may not have rolled back by itself; make it certain so the
-        // next attempt starts from the committed state.
-        if (InTransaction()) StepDone(rollback_.get());
-        dbBehind_ = true;
+    waiting_ = false;
+    if (!Lock()) return false;
+    std::string error;
+    if (!log_.Append(pending_, error)) {
+        ReportFailure("logging the frame", error);
+        StepDone(rollback_.get());
         return false;
     }
+    logged_.Then(pending_);
     pending_ = {};
-    dbBehind_ = false;
     ++commits_;
     if (failing_) {
         failing_ = false;
         Log::Info("Preferences: changes are written to '" + path_ + "' again");
     }
+    // The frame is committed with its record; folding is the database's catching up.
+    if (log_.Size() >= kFoldLogBytes)
+        Fold();
+    else
+        StepDone(commit_.get());
+    return true;
+}
+
+bool SqlitePreferenceStore::Fold() {
+    if (!Lock()) return false;
+    if (!log_.HasRecords()) {
+        StepDone(commit_.get());
+        return true;
+    }
+    std::string error;
+    if (!log_.Sync(error)) {
+        ReportFailure("flushing the frame log", error);
+        StepDone(rollback_.get());
+        return false;
+    }
+    if (!WriteChanges(logged_) || !StepDone(commit_.get())) {
+        ReportFailure("folding the frame log into the database");
+        if (InTransaction()) StepDone(rollback_.get());
+        return false;
+    }
+    ++folds_;
+    // Started over only if no other connection logged a frame since: its frame is folded next.
+    const std::uint64_t folded = log_.NextSequence();
+    if (!Lock()) return false;
+    if (log_.NextSequence() == folded) {
+        if (!log_.StartOver(error)) {
+            ReportFailure("starting the frame log over", error);
+            StepDone(rollback_.get());
+            return false;
+        }
+        logged_ = {};
+    }
+    StepDone(commit_.get());
     return true;
 }
 
 std::optional<PreferenceValue> SqlitePreferenceStore::Find(std::string_view key) const {
     if (auto it = pending_.changes.find(key); it != pending_.changes.end()) return it->second;
     if (pending_.clearedAll || db_ == nullptr) return std::nullopt;
+    CatchUp(InTransaction());
+    if (auto it = logged_.changes.find(key); it != logged_.changes.end()) return it->second;
+    if (logged_.clearedAll) return std::nullopt;
     sqlite3_stmt* statement = select_.get();
     ResetOnExit reset{statement};
     BindText(statement, 1, key);
@@ -718,34 +816,27 @@ std::optional<PreferenceValue> SqlitePreferenceStore::Find(std::string_view key)
 
 void SqlitePreferenceStore::Set(std::string_view key, PreferenceValue value) {
     // Most writes store what is already there (a timer saved every tick, a customer standing
-    // still), and any write makes the frame's commit append whole pages to the log.
+    // still); a frame that changes nothing logs nothing.
     if (auto current = Find(key); current && SameValue(*current, value)) return;
-    auto it = pending_.changes.find(key);
-    if (it != pending_.changes.end()) {
-        it->second = std::move(value);
-    } else {
-        it = pending_.changes.emplace(std::string(key), std::move(value)).first;
-    }
-    if (ReadyToWrite() && !WriteChange(key, it->second)) dbBehind_ = true;
+    pending_.changes.insert_or_assign(std::string(key), std::move(value));
+    HoldLock();
 }
 
 void SqlitePreferenceStore::DeleteKey(std::string_view key) {
-    auto it = pending_.changes.find(key);
-    if (it != pending_.changes.end()) {
-        it->second.reset();
-    } else {
-        it = pending_.changes.emplace(std::string(key), std::nullopt).first;
-    }
-    if (ReadyToWrite() && !WriteChange(key, it->second)) dbBehind_ = true;
+    pending_.changes.insert_or_assign(std::string(key), std::nullopt);
+    HoldLock();
 }
 
 void SqlitePreferenceStore::DeleteAll() {
     pending_.changes.clear();
     pending_.clearedAll = true;
-    if (ReadyToWrite() && !StepDone(deleteAll_.get())) {
-        ReportFailure("deleting all keys");
-        dbBehind_ = true;
-    }
+    HoldLock();
+}
+
+void SqlitePreferenceStore::HoldLock() {
+    // Once the lock was refused this frame, the frame's other writes do not wait for it again;
+    // the end of the frame tries once more.
+    if (!waiting_ && db_ != nullptr && !Lock()) waiting_ = true;
 }
 
 bool SqlitePreferenceStore::EndFrame() {
@@ -753,10 +844,11 @@ bool SqlitePreferenceStore::EndFrame() {
 }
 
 bool SqlitePreferenceStore::Save() {
-    if (!Commit() || db_ == nullptr) return false;
+    if (!Commit() || db_ == nullptr || !Fold()) return false;
     int logFrames = -1;
     int copiedFrames = -1;
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &copiedFrames);
+    Checkpointed(copiedFrames);
     if (rc != SQLITE_OK || logFrames != copiedFrames) {
         Log::Warning(
             "Preferences: values in '" + path_ + "' are committed but not yet flushed to disk: " +
@@ -767,37 +859,62 @@ bool SqlitePreferenceStore::Save() {
 }
 
 SqlitePreferenceStore::WriteStats SqlitePreferenceStore::Written() const {
-    return {commits_, logFrames_ * (static_cast<std::uint64_t>(pageSize_) + 24)};  // a frame: header and page
+    const auto page = static_cast<std::uint64_t>(pageSize_);
+    // A frame of SQLite's log is a header and a page; a checkpoint writes the page to the file.
+    return {commits_, log_.BytesWritten() + logFrames_ * (page + 24) + checkpointedFrames_ * page, folds_};
+}
+
+void SqlitePreferenceStore::Checkpointed(int copiedFrames) {
+    if (copiedFrames > checkpointsInLog_)
+        checkpointedFrames_ += static_cast<std::uint64_t>(copiedFrames - checkpointsInLog_);
+    checkpointsInLog_ = std::max(copiedFrames, 0);
 }
 
 int SqlitePreferenceStore::OnLogCommitted(void* self, sqlite3* db, const char* name, int frames) {
     auto& store = *static_cast<SqlitePreferenceStore*>(self);
     // The log starts over from its beginning after a checkpoint has copied all of it.
+    if (frames < store.framesInLog_) store.checkpointsInLog_ = 0;
     store.logFrames_ +=
         static_cast<std::uint64_t>(frames >= store.framesInLog_ ? frames - store.framesInLog_ : frames);
     store.framesInLog_ = frames;
     // The hook replaces SQLite's own automatic checkpoint; this is what that one does.
-    if (frames >= kAutoCheckpointFrames) sqlite3_wal_checkpoint(db, name);
+    if (frames >= kAutoCheckpointFrames) {
+        int logFrames = -1;
+        int copiedFrames = -1;
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+        store.Checkpointed(copiedFrames);
+    }
     return SQLITE_OK;
 }
 
 std::vector<PreferenceEntry> SqlitePreferenceStore::Entries() const {
     std::map<std::string, PreferenceValue, std::less<>> merged;
-    if (db_ != nullptr && !pending_.clearedAll) {
+    const auto apply = [&merged](const PreferenceChanges& changes) {
+        if (changes.clearedAll) merged.clear();
+        for (const auto& [key, value] : changes.changes) {
+            if (value) {
+                merged.insert_or_assign(key, *value);
+            } else if (auto it = merged.find(key); it != merged.end()) {
+                merged.erase(it);
+            }
+        }
+    };
+    // The rows and the log must be of one moment: a fold by another connection between
+    // reading them is seen as a change of the log, and the rows are read again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        merged.clear();
+        CatchUp(InTransaction());
+        if (db_ == nullptr || pending_.clearedAll || logged_.clearedAll) break;
         sqlite3_stmt* statement = selectAll_.get();
         ResetOnExit reset{statement};
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
             merged.emplace(ColumnText(statement, 0), ReadValue(statement, 1, 2));
         if (rc != SQLITE_DONE) ReportFailure("listing the keys");
+        if (InTransaction() || !log_.MayHaveChanged()) break;
     }
-    for (const auto& [key, value] : pending_.changes) {
-        if (value) {
-            merged.insert_or_assign(key, *value);
-        } else if (auto it = merged.find(key); it != merged.end()) {
-            merged.erase(it);
-        }
-    }
+    apply(logged_);
+    apply(pending_);
     std::vector<PreferenceEntry> entries;
     entries.reserve(merged.size());
     for (auto& [key, value] : merged) entries.push_back({key, std::move(value)});

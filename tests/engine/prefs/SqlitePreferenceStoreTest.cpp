@@ -592,9 +592,10 @@ TEST_F(SqlitePreferenceStoreTest, SalvageReadsTheLogOfAKilledRun) {
         ASSERT_TRUE(running.Open(path_));
         running.SetInt("Money", 777);  // on the last leaf, with the newest rowids
         ASSERT_TRUE(running.EndFrame());
-        // The files as a killed process leaves them: the frame is in the log only.
+        // The files as a killed process leaves them: the frame is in the logs only.
         fs::copy_file(path_, crashed);
         fs::copy_file(path_ + "-wal", crashed + "-wal");
+        fs::copy_file(path_ + "-redo", crashed + "-redo");
     }
     Scribble(crashed, {leaves.front()});
 

@@ -181,8 +181,12 @@ std::filesystem::path TrackerRestartFixture::CopyAsKilled() {
     namespace fs = std::filesystem;
     fs::path copy = dir_ / "killed.db";
     fs::copy_file(dir_ / "prefs.db", copy, fs::copy_options::overwrite_existing);
-    if (fs::exists(dir_ / "prefs.db-wal"))
-        fs::copy_file(dir_ / "prefs.db-wal", dir_ / "killed.db-wal", fs::copy_options::overwrite_existing);
+    for (const char* suffix : {"-wal", "-redo"}) {
+        const fs::path log = dir_ / (std::string("prefs.db") + suffix);
+        if (fs::exists(log))
+            fs::copy_file(log, dir_ / (std::string("killed.db") + suffix),
+                          fs::copy_options::overwrite_existing);
+    }
     return copy;
 }
 

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace engine {
 namespace {
@@ -274,12 +275,23 @@ bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error
     if (size >= kHeaderSize && ReadAt(fd_, bytes, 0, kHeaderSize)) base = ParseHeader(bytes);
     if (!base) {
         // No header yet (a writer is creating the file) or a damaged one: nothing to replay.
-        // The next frame starts the file over.
-        if (size >= kHeaderSize && size != end_)
-            error = "'" + path_ + "' has no valid header; the frames in it cannot be read";
         logged = {};
         base_ = 0;
         end_ = size;
+        if (size < kHeaderSize) return true;
+        if (!writer) {
+            error = "'" + path_ + "' has no valid header; the frames in it cannot be read";
+            return true;
+        }
+        // The writer keeps the file's bytes aside and starts a new one.
+        const std::string aside = path_ + ".corrupt-" + std::to_string(::time(nullptr));
+        if (::rename(path_.c_str(), aside.c_str()) != 0) {
+            error = SystemError("cannot move aside the damaged", path_);
+            return false;
+        }
+        Close();
+        error =
+            "'" + path_ + "' has no valid header and its frames cannot be read; moved it to '" + aside + "'";
         return true;
     }
     if (*base != base_ || size < end_) {  // started over by another writer, or new to us
@@ -304,7 +316,7 @@ bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error
         error = "dropped " + std::to_string(size - end_) + " byte(s) of an unfinished frame at the end of '" +
                 path_ + "'";
     }
-    return error.empty();
+    return true;
 }
 
 bool RedoLog::WriteHeader(std::uint64_t base, std::string& error) {

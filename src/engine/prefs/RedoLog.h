@@ -44,7 +44,9 @@ public:
     // Reads what other connections appended since the last call into `logged` (all of it again
     // when the file was started over). With `writer` the caller holds the store's write lock:
     // a cut or damaged end left by a killed writer is then cut off, so the next record lands
-    // where a reader finds it. False with `error` set when the file cannot be read or fixed.
+    // where a reader finds it, and a file with a damaged header is moved aside. False with
+    // `error` set when the file cannot be read or fixed; true with `error` set when something
+    // was dropped or moved that the caller should report.
     bool Refresh(PreferenceChanges& logged, bool writer, std::string& error);
     // True when the file may hold records this connection has not read (cheap: one fstat).
     bool MayHaveChanged() const;

@@ -42,15 +42,22 @@ std::vector<engine::PreferenceEntry> StateAfterFrame(int frame) {
     return expected.Entries();
 }
 
-[[noreturn]] void RunWriter(const std::string& path, int reportFd) {
+// How the writer's frames reach the database: through durable saves now and then, so some
+// kills land inside a checkpoint, or only when its frame log has grown long enough to fold.
+struct Writer {
+    const char* name;
+    int saveEvery;  // frames; 0: never
+};
+
+[[noreturn]] void RunWriter(const std::string& path, int reportFd, const Writer& writer) {
     engine::SqlitePreferenceStore store;
     if (!store.Open(path)) _exit(3);
     int frame = store.GetInt("frame", 0);
     for (;;) {
         ++frame;
         WriteFrame(store, frame);
-        // A durable save now and then, so some kills land inside a checkpoint.
-        bool committed = frame % 16 == 0 ? store.Save() : store.EndFrame();
+        bool committed =
+            writer.saveEvery > 0 && frame % writer.saveEvery == 0 ? store.Save() : store.EndFrame();
         if (!committed) _exit(4);
         if (write(reportFd, &frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) _exit(5);
     }
@@ -73,7 +80,9 @@ int LastReported(int fd, int first) {
     return last;
 }
 
-TEST(CrashSafety, AStoreKilledMidFrameReopensWithExactlyTheLastCommittedFrame) {
+class CrashSafety : public testing::TestWithParam<Writer> {};
+
+TEST_P(CrashSafety, AStoreKilledMidFrameReopensWithExactlyTheLastCommittedFrame) {
     prefs_test::TempDir dir;
     const std::string path = dir.File("prefs.db");
     const unsigned seed = std::random_device{}();
@@ -91,7 +100,7 @@ TEST(CrashSafety, AStoreKilledMidFrameReopensWithExactlyTheLastCommittedFrame) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(fds[0]);
-            RunWriter(path, fds[1]);
+            RunWriter(path, fds[1], GetParam());
         }
         close(fds[1]);
 
@@ -121,5 +130,12 @@ TEST(CrashSafety, AStoreKilledMidFrameReopensWithExactlyTheLastCommittedFrame) {
     RecordProperty("frames_written", previous);
     RecordProperty("kills_between_commit_and_report", killedBeforeReport);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, CrashSafety,
+                         testing::Values(Writer{"SavingEvery16Frames", 16},
+                                         Writer{"FoldingWhenItsLogIsLong", 0}),
+                         [](const testing::TestParamInfo<Writer>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

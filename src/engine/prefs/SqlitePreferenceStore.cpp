@@ -802,7 +802,8 @@ bool SqlitePreferenceStore::Fold() {
 std::optional<PreferenceValue> SqlitePreferenceStore::Find(std::string_view key) const {
     if (auto it = pending_.changes.find(key); it != pending_.changes.end()) return it->second;
     if (pending_.clearedAll || db_ == nullptr) return std::nullopt;
-    CatchUp(InTransaction());
+    // Holding the write lock, this connection has read every frame there is.
+    if (!InTransaction()) CatchUp(false);
     if (auto it = logged_.changes.find(key); it != logged_.changes.end()) return it->second;
     if (logged_.clearedAll) return std::nullopt;
     sqlite3_stmt* statement = select_.get();
@@ -903,7 +904,7 @@ std::vector<PreferenceEntry> SqlitePreferenceStore::Entries() const {
     // reading them is seen as a change of the log, and the rows are read again.
     for (int attempt = 0; attempt < 8; ++attempt) {
         merged.clear();
-        CatchUp(InTransaction());
+        if (!InTransaction()) CatchUp(false);
         if (db_ == nullptr || pending_.clearedAll || logged_.clearedAll) break;
         sqlite3_stmt* statement = selectAll_.get();
         ResetOnExit reset{statement};

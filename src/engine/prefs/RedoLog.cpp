@@ -154,6 +154,16 @@ std::optional<PreferenceChanges> Decode(std::string_view payload) {
     return frame;
 }
 
+std::string Record(const PreferenceChanges& frame, std::uint64_t sequence) {
+    std::string record;
+    const std::string payload = Encode(frame);
+    PutFixed(record, payload.size(), 4);
+    PutFixed(record, sequence, 8);
+    record += payload;
+    PutFixed(record, Crc32(record), 4);
+    return record;
+}
+
 std::string Header(std::uint64_t base) {
     std::string header(kMagic, sizeof kMagic);
     PutFixed(header, base, 8);
@@ -335,12 +345,7 @@ bool RedoLog::WriteHeader(std::uint64_t base, std::string& error) {
 bool RedoLog::Append(const PreferenceChanges& frame, std::string& error) {
     if (!Open(true, error)) return false;
     if (base_ == 0 && !WriteHeader(next_, error)) return false;
-    std::string record;
-    const std::string payload = Encode(frame);
-    PutFixed(record, payload.size(), 4);
-    PutFixed(record, next_, 8);
-    record += payload;
-    PutFixed(record, Crc32(record), 4);
+    const std::string record = Record(frame, next_);
     if (!WriteAt(fd_, record, end_)) {
         error = SystemError("cannot write", path_);
         // Should the cut fail too, the next writer cuts the partial record off when it refreshes.
@@ -371,15 +376,24 @@ int RedoLog::ReadAll(const std::string& path, PreferenceChanges& logged) {
     struct stat st {};
     std::string bytes;
     int records = 0;
-    if (::fstat(fd, &st) == 0 && ReadAt(fd, bytes, 0, static_cast<std::uint64_t>(st.st_size))) {
-        if (std::optional<std::uint64_t> base = ParseHeader(bytes)) {
-            std::uint64_t next = *base;
-            ApplyRecords(std::string_view(bytes).substr(kHeaderSize), next, logged);
-            records = static_cast<int>(next - *base);
-        }
-    }
+    if (::fstat(fd, &st) == 0 && ReadAt(fd, bytes, 0, static_cast<std::uint64_t>(st.st_size)))
+        records = Parse(bytes, logged);
     ::close(fd);
     return records;
+}
+
+int RedoLog::Parse(std::string_view file, PreferenceChanges& logged) {
+    std::optional<std::uint64_t> base = ParseHeader(file);
+    if (!base) return 0;
+    std::uint64_t next = *base;
+    ApplyRecords(file.substr(kHeaderSize), next, logged);
+    return static_cast<int>(next - *base);
+}
+
+std::string RedoLog::Image(std::uint64_t base, const std::vector<PreferenceChanges>& frames) {
+    std::string file = Header(base);
+    for (const PreferenceChanges& frame : frames) file += Record(frame, base++);
+    return file;
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/prefs/PreferenceValue.h"
 
@@ -68,6 +69,10 @@ public:
     // Every record of a log file read from its start over `logged`; used on a damaged
     // store's log, whose database is gone. Answers how many records were read.
     static int ReadAll(const std::string& path, PreferenceChanges& logged);
+    // The same over the bytes of a whole file.
+    static int Parse(std::string_view file, PreferenceChanges& logged);
+    // The bytes of a file whose records, numbered from `base`, are `frames`.
+    static std::string Image(std::uint64_t base, const std::vector<PreferenceChanges>& frames);
 
     static constexpr std::uint64_t kHeaderSize = 20;
 

@@ -83,6 +83,11 @@ bool CheckWritableStore(const std::string& flag, const std::string& path, std::s
         if (!FileTakesWrites(file, why))
             return Fail(error, flag, "the preference store " + Quoted(file) + " is read-only (" + why + ")");
     }
+    // Every frame is written to the store's frame log: a log the run cannot write loses them all.
+    const fs::path log(path + "-redo");
+    if (fs::exists(log, ec) && !FileTakesWrites(log, why))
+        return Fail(error, flag,
+                    "the preference store's frame log " + Quoted(log) + " is read-only (" + why + ")");
     fs::path folder = FolderOf(file);
     while (!fs::exists(folder, ec) && folder.has_parent_path() && folder.parent_path() != folder)
         folder = folder.parent_path();

@@ -63,7 +63,8 @@ TEST_F(StartChecks, TheOutputFilesOfARunThatPassesAreLeftAlone) {
             << "left behind";
 }
 
-// Root writes to any file: the runs are made as another user then.
+// Root writes to any file: the runs are made as another user then. The store's database and
+// its frame log are each refused when read-only, since either one loses every frame.
 TEST_F(StartChecks, AReadOnlyStoreIsRefusedInOneLineByTheRunAndByPrefsSet) {
     std::string asUser;
     if (::geteuid() == 0) {
@@ -71,27 +72,43 @@ TEST_F(StartChecks, AReadOnlyStoreIsRefusedInOneLineByTheRunAndByPrefsSet) {
             GTEST_SKIP() << "no setpriv to leave root";
         asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups";
     }
-    const std::string store = File("prefs.db");
-    ASSERT_EQ(Run("prefs set Level int 3 --prefs " + store).code, 0);
-    fs::permissions(store, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct Case {
+        const char* store;
+        const char* readOnly;  // which of its files
+        const char* message;
+    };
+    const Case cases[] = {
+        {"prefs.db", "", "the preference store '"},
+        {"logged.db", "-redo", "the preference store's frame log '"},
+    };
     fs::permissions(dir_, fs::perms::all);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        const std::string store = File(c.store);
+        const std::string readOnly = store + c.readOnly;
+        ASSERT_EQ(Run("prefs set Level int 3 --prefs " + store).code, 0);
+        for (const char* suffix : {"", "-redo"})
+            if (fs::exists(store + suffix)) fs::permissions(store + suffix, fs::perms::all);
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-    simtest::Outcome run = Run(
-        "--frames 10 --prefs " + store + " --data " + File("data") + " --content " MANSION_TEST_CONTENT_DIR,
-        asUser);
-    EXPECT_EQ(run.code, 2) << run.err;
-    EXPECT_EQ(run.ErrLines(), 1) << run.err;
-    EXPECT_NE(run.err.find("mansion-sim: --prefs: the preference store '" + store + "' is read-only"),
-              std::string::npos)
-        << run.err;
+        simtest::Outcome run = Run("--frames 10 --prefs " + store + " --data " + File("data") +
+                                       " --content " MANSION_TEST_CONTENT_DIR,
+                                   asUser);
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_EQ(run.ErrLines(), 1) << run.err;
+        EXPECT_NE(
+            run.err.find("mansion-sim: --prefs: " + std::string(c.message) + readOnly + "' is read-only"),
+            std::string::npos)
+            << run.err;
 
-    simtest::Outcome set = Run("prefs set Level int 4 --prefs " + store, asUser);
-    EXPECT_EQ(set.code, 2) << set.err;
-    EXPECT_EQ(set.ErrLines(), 1) << set.err;
-    EXPECT_NE(set.err.find("is read-only"), std::string::npos) << set.err;
-    simtest::Outcome get = Run("prefs get Level --prefs " + store, asUser);
-    EXPECT_EQ(get.code, 0) << get.err << "reading a read-only store still works";
-    EXPECT_EQ(get.out, "3\n");
+        simtest::Outcome set = Run("prefs set Level int 4 --prefs " + store, asUser);
+        EXPECT_EQ(set.code, 2) << set.err;
+        EXPECT_EQ(set.ErrLines(), 1) << set.err;
+        EXPECT_NE(set.err.find("is read-only"), std::string::npos) << set.err;
+        simtest::Outcome get = Run("prefs get Level --prefs " + store, asUser);
+        EXPECT_EQ(get.code, 0) << get.err << "reading a read-only store still works";
+        EXPECT_EQ(get.out, "3\n");
+    }
 }
 
 class Logs : public simtest::SimFolder {};

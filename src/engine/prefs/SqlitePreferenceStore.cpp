@@ -767,6 +767,8 @@ bool SqlitePreferenceStore::Commit() {
 }
 
 bool SqlitePreferenceStore::Fold() {
+    // Nothing logged, nothing to fold: a store that was only read takes no write lock.
+    if (!InTransaction() && CatchUp(false) && !log_.HasRecords()) return true;
     if (!Lock()) return false;
     if (!log_.HasRecords()) {
         StepDone(commit_.get());

@@ -115,12 +115,22 @@ void JsonFieldWriter::VisitList(std::string_view name, ListAdapter& list, FieldK
 
 JsonFieldReader::JsonFieldReader(const JsonValue& in, RefCodec& codec, std::string path,
                                  std::string_view notAField)
+    : JsonFieldReader(in, codec, PathText([path = std::move(path)] { return path; }), notAField) {}
+
+JsonFieldReader::JsonFieldReader(const JsonValue& in, RefCodec& codec, PathText path,
+                                 std::string_view notAField)
     : codec_(codec), base_(std::move(path)), notAField_(notAField) {
     Push(&in, {}, kNoIndex);
-    if (!in.IsObject()) Fail(base_, "an object of fields", &in);
+    if (!in.IsObject()) Fail(base_(), "an object of fields", &in);
 }
 
 bool JsonFieldReader::Read(const JsonValue& in, RefCodec& codec, const std::string& path,
+                           const std::function<void(FieldVisitor&)>& fields, std::string& error,
+                           std::string_view notAField) {
+    return Read(in, codec, PathText([&path] { return path; }), fields, error, notAField);
+}
+
+bool JsonFieldReader::Read(const JsonValue& in, RefCodec& codec, const PathText& path,
                            const std::function<void(FieldVisitor&)>& fields, std::string& error,
                            std::string_view notAField) {
     JsonFieldReader reader(in, codec, path, notAField);
@@ -175,7 +185,7 @@ bool JsonFieldReader::Fail(const std::string& path, const std::string& expected,
 }
 
 std::string JsonFieldReader::Here(std::string_view name) const {
-    std::string path = base_;
+    std::string path = base_();
     for (const Frame& f : stack_) {
         if (!f.name.empty()) path += "/" + std::string(f.name);
         if (f.index != kNoIndex) path += "/" + std::to_string(f.index);

@@ -64,9 +64,15 @@ public:
     // `notAField` is a key of the object that belongs to its container (a component's "type"):
     // no field reads it and it is no unknown field either.
     JsonFieldReader(const JsonValue& in, RefCodec& codec, std::string path, std::string_view notAField = {});
+    // The same with the path written only for a message (a file's objects are many, its errors few).
+    using PathText = std::function<std::string()>;
+    JsonFieldReader(const JsonValue& in, RefCodec& codec, PathText path, std::string_view notAField = {});
 
     // Reads `fields` from the object; fails on unknown keys and run-time state keys.
     static bool Read(const JsonValue& in, RefCodec& codec, const std::string& path,
+                     const std::function<void(FieldVisitor&)>& fields, std::string& error,
+                     std::string_view notAField = {});
+    static bool Read(const JsonValue& in, RefCodec& codec, const PathText& path,
                      const std::function<void(FieldVisitor&)>& fields, std::string& error,
                      std::string_view notAField = {});
     static bool Read(const nlohmann::json& in, RefCodec& codec, const std::string& path,
@@ -116,7 +122,7 @@ private:
     std::vector<Frame> stack_;
     std::vector<bool> claimed_;  // per member of each object being read: a field has read it
     RefCodec& codec_;
-    std::string base_;
+    PathText base_;
     std::string_view notAField_;
     std::string error_;
 };

@@ -1,6 +1,7 @@
 #include "engine/core/JsonDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -60,6 +61,12 @@ float JsonValue::AsFloat() const {
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
     if (!IsObject()) return nullptr;
+    // Most objects hold a few members, and most names asked for are absent: their lengths differ.
+    if (length_ <= 8) {
+        for (const JsonValue& m : *this)
+            if (m.Key() == key) return &m;
+        return nullptr;
+    }
     const JsonValue* it = std::lower_bound(
         begin(), end(), key, [](const JsonValue& m, std::string_view k) { return m.Key() < k; });
     return it != end() && it->Key() == key ? it : nullptr;
@@ -122,8 +129,19 @@ public:
 
 private:
     void SkipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        while (p_ != end_) {
+            // Files are indented with spaces: runs of them go eight at a time.
+            if (std::uint64_t eight = 0;
+                end_ - p_ >= 8 && (std::memcpy(&eight, p_, 8), eight == kEightSpaces)) {
+                p_ += 8;
+                continue;
+            }
+            const char c = *p_;
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+            ++p_;
+        }
     }
+    static constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
 
     bool Value(JsonValue& out, int depth) {
         SkipSpace();
@@ -236,11 +254,20 @@ private:
         return 0;
     }
 
+    // Bytes a string holds as they are: printable ASCII but the quote and the backslash.
+    static constexpr std::array<bool, 256> kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+        return plain;
+    }();
+
     // A string at p_ (its opening quote): a view of the file's bytes when it holds no escape.
     bool String(const char*& data, std::uint32_t& length) {
         ++p_;
         const char* start = p_;
         while (p_ != end_) {
+            while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
+            if (p_ == end_) break;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
                 data = start;

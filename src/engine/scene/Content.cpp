@@ -45,7 +45,12 @@ std::optional<fs::path> Content::Resolve(std::string_view relative, std::string&
         }
     fs::path full = Root() / rel;
     std::error_code ec;
-    fs::path canonicalRoot = fs::weakly_canonical(Root(), ec);
+    // Every file of a level passes here: the root's own resolution is kept until the root changes.
+    static fs::path resolvedFrom, canonicalRoot;
+    if (resolvedFrom.native() != Root().native() || canonicalRoot.empty()) {
+        canonicalRoot = fs::weakly_canonical(Root(), ec);
+        resolvedFrom = Root();
+    }
     fs::path canonical = fs::weakly_canonical(full, ec);
     auto [rootEnd, _] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonical.begin(), canonical.end());
     if (rootEnd != canonicalRoot.end()) {

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <deque>
 #include <map>
 #include <unordered_map>
 
@@ -16,11 +17,25 @@ using nlohmann::json;
 
 namespace {
 
+// Where an object is in its file, for messages only: each step names the one above it, so a
+// path ("templates/sofa.json: /root/children/2") is written only when something fails.
+struct Where {
+    const Where* above;
+    std::string_view top;  // the first step's text
+    std::size_t child;     // the object's index among the children of `above`
+
+    std::string Text() const {
+        return above == nullptr ? std::string(top) : above->Text() + "/children/" + std::to_string(child);
+    }
+    std::string Component(std::size_t i) const { return Text() + "/components/" + std::to_string(i); }
+};
+
 // A component whose fields are read once every object of the file exists.
 struct PendingFields {
     Component* component;
     const JsonValue* fields;  // the component's entry, its "type" included
-    std::string path;
+    const Where* object;
+    std::size_t index;  // among the object's components
     GameObject* scope;  // templates: paths resolve below this root; scenes: nullptr
 };
 
@@ -164,16 +179,21 @@ public:
     std::vector<PendingFields> pending;
     std::string error;
 
+    // The first step of a file's objects; it and the steps below live as long as the builder.
+    const Where& Top(std::string text) {
+        return steps_.emplace_back(Where{nullptr, tops_.emplace_back(std::move(text)), 0});
+    }
+
     bool Fail(const std::string& path, const std::string& what) {
         if (error.empty()) error = path + ": " + what;
         return false;
     }
 
     // Builds `spec` into `tree` under `parent`; `scope` is the template root for templates.
-    GameObject* Build(const JsonValue& spec, const std::string& path, ObjectTree& tree, GameObject* parent,
+    GameObject* Build(const JsonValue& spec, const Where& at, ObjectTree& tree, GameObject* parent,
                       bool inTemplate) {
         if (!spec.IsObject()) {
-            Fail(path, "expected an object");
+            Fail(at.Text(), "expected an object");
             return nullptr;
         }
         static constexpr std::string_view kKeys[] = {"name",       "tag",      "layer", "active",
@@ -181,7 +201,7 @@ public:
                                                      "components", "children"};
         for (const JsonValue& member : spec)
             if (std::find(std::begin(kKeys), std::end(kKeys), member.Key()) == std::end(kKeys)) {
-                Fail(path + "/" + std::string(member.Key()),
+                Fail(at.Text() + "/" + std::string(member.Key()),
                      "unknown key (an object has name, tag, layer, active, position, "
                      "rotation, scale, template, components, children)");
                 return nullptr;
@@ -191,13 +211,13 @@ public:
         const JsonValue* templateName = spec.Find("template");
         if (templateName != nullptr) {
             if (!templateName->IsString()) {
-                Fail(path + "/template", "expected the name of a template");
+                Fail(at.Text() + "/template", "expected the name of a template");
                 return nullptr;
             }
             std::string why;
             const GameObject* original = Templates::Load(templateName->AsString(), why);
             if (original == nullptr) {
-                Fail(path + "/template", why);
+                Fail(at.Text() + "/template", why);
                 return nullptr;
             }
             ObjectTree copy = Engine::Get().CloneDetached(*original);
@@ -215,7 +235,7 @@ public:
         Quat rotation = o->transform().localRotation();
         // The object's own keys; the others were checked above and are read below.
         PathCodec none;
-        JsonFieldReader own(spec, none, path);
+        JsonFieldReader own(spec, none, JsonFieldReader::PathText([&at] { return at.Text(); }));
         Field(own, "name", name);
         Field(own, "tag", tag);
         Field(own, "layer", layer);
@@ -228,11 +248,11 @@ public:
             return nullptr;
         }
         if (layer < 0 || layer > 31) {
-            Fail(path + "/layer", "expected a layer from 0 to 31");
+            Fail(at.Text() + "/layer", "expected a layer from 0 to 31");
             return nullptr;
         }
         if (spec.Find("name") == nullptr && templateName == nullptr) {
-            Fail(path, "expected a \"name\"");
+            Fail(at.Text(), "expected a \"name\"");
             return nullptr;
         }
         o->SetName(name);
@@ -245,20 +265,19 @@ public:
 
         if (const JsonValue* comps = spec.Find("components")) {
             if (!comps->IsArray()) {
-                Fail(path + "/components", "expected an array of components");
+                Fail(at.Text() + "/components", "expected an array of components");
                 return nullptr;
             }
             for (std::size_t i = 0; i < comps->Size(); ++i) {
                 const JsonValue& c = (*comps)[i];
-                std::string cpath = path + "/components/" + std::to_string(i);
                 const JsonValue* typeName = c.Find("type");
                 if (typeName == nullptr || !typeName->IsString()) {
-                    Fail(cpath, "expected an object with a \"type\"");
+                    Fail(at.Component(i), "expected an object with a \"type\"");
                     return nullptr;
                 }
                 const ComponentType* type = TypeRegistry::Find(typeName->AsString());
                 if (type == nullptr) {
-                    Fail(cpath + "/type",
+                    Fail(at.Component(i) + "/type",
                          "unknown component type \"" + std::string(typeName->AsString()) + "\"");
                     return nullptr;
                 }
@@ -269,23 +288,22 @@ public:
                     component = o->GetComponent(*type);
                 if (component == nullptr) {
                     if (type->IsAbstract()) {
-                        Fail(cpath + "/type",
+                        Fail(at.Component(i) + "/type",
                              "\"" + std::string(typeName->AsString()) + "\" cannot be created on its own");
                         return nullptr;
                     }
                     component = o->AddComponent(*type);
                 }
-                pending.push_back({component, &c, std::move(cpath), nullptr});
+                pending.push_back({component, &c, &at, i, nullptr});
             }
         }
         if (const JsonValue* kids = spec.Find("children")) {
             if (!kids->IsArray()) {
-                Fail(path + "/children", "expected an array of objects");
+                Fail(at.Text() + "/children", "expected an array of objects");
                 return nullptr;
             }
             for (std::size_t i = 0; i < kids->Size(); ++i)
-                if (Build((*kids)[i], path + "/children/" + std::to_string(i), tree, o, inTemplate) ==
-                    nullptr)
+                if (Build((*kids)[i], steps_.emplace_back(Where{&at, {}, i}), tree, o, inTemplate) == nullptr)
                     return nullptr;
         }
         return o;
@@ -296,14 +314,22 @@ public:
             std::string why;
             codec.scope = p.scope;
             Component* c = p.component;
+            const Where* object = p.object;
+            const std::size_t index = p.index;
             if (!JsonFieldReader::Read(
-                    *p.fields, codec, p.path, [c](FieldVisitor& v) { c->Fields(v); }, why, "type")) {
+                    *p.fields, codec,
+                    JsonFieldReader::PathText([object, index] { return object->Component(index); }),
+                    [c](FieldVisitor& v) { c->Fields(v); }, why, "type")) {
                 error = why;
                 return false;
             }
         }
         return true;
     }
+
+private:
+    std::deque<Where> steps_;
+    std::deque<std::string> tops_;
 };
 
 }  // namespace
@@ -313,7 +339,7 @@ public:
 bool SceneLoader::BuildTemplate(const JsonValue& root, const std::string& where, ObjectTree& out,
                                 std::string& error) {
     Builder b;
-    if (b.Build(root, where + ": /root", out, nullptr, true) == nullptr) {
+    if (b.Build(root, b.Top(where + ": /root"), out, nullptr, true) == nullptr) {
         error = b.error;
         return false;
     }
@@ -482,7 +508,7 @@ bool SceneLoader::LoadDocument(const JsonValue& scene, const std::string& where,
     PathCodec codec;
     for (std::size_t i = 0; i < objects->Size(); ++i) {
         ObjectTree tree;
-        if (b.Build((*objects)[i], where + ": /objects/" + std::to_string(i), tree, nullptr, false) ==
+        if (b.Build((*objects)[i], b.Top(where + ": /objects/" + std::to_string(i)), tree, nullptr, false) ==
             nullptr) {
             error = b.error;
             return false;

@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<Target> BuildTargets() {
-    return {SceneTarget(),         TemplateTarget(),        AssetTarget(),
-            PropertyListTarget(),  RemoteConfigTarget(),    SavedPositionTarget(),
-            ScriptedInputTarget(), ImpressionQueueTarget(), RevenueHandlerTarget()};
+    return {SceneTarget(),          TemplateTarget(),      AssetTarget(),         PropertyListTarget(),
+            RemoteConfigTarget(),   SavedPositionTarget(), ScriptedInputTarget(), ImpressionQueueTarget(),
+            RevenueHandlerTarget(), JsonTarget()};
 }
 
 void RemoveContentCopy();

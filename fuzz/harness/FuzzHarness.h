@@ -47,5 +47,6 @@ Target ImpressionQueueTarget();
 Target SavedPositionTarget();
 Target RevenueHandlerTarget();
 Target ScriptedInputTarget();
+Target JsonTarget();
 
 }  // namespace fuzz

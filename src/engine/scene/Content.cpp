@@ -46,7 +46,7 @@ std::optional<fs::path> Content::Resolve(std::string_view relative, std::string&
     fs::path full = Root() / rel;
     std::error_code ec;
     // Every file of a level passes here: the root's own resolution is kept until the root changes.
-    static fs::path resolvedFrom, canonicalRoot;
+    thread_local fs::path resolvedFrom, canonicalRoot;
     if (resolvedFrom.native() != Root().native() || canonicalRoot.empty()) {
         canonicalRoot = fs::weakly_canonical(Root(), ec);
         resolvedFrom = Root();

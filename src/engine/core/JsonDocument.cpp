@@ -20,43 +20,30 @@ struct JsonDocument::Storage {
     std::deque<std::string> copies;  // texts that are not the file's own bytes (escapes, conversions)
 };
 
+// A number as T, converted once from the kind it was written as (so an integer goes to float
+// without passing through double, and an unsigned one above the signed range wraps).
+template <class T>
+T JsonValue::Number() const {
+    switch (type_) {
+        case Type::Integer:
+            return static_cast<T>(integer_);
+        case Type::Unsigned:
+            return static_cast<T>(unsigned_);
+        case Type::Float:
+            return static_cast<T>(float_);
+        default:
+            return T{};
+    }
+}
+
 std::int64_t JsonValue::AsInteger() const {
-    switch (type_) {
-        case Type::Integer:
-            return integer_;
-        case Type::Unsigned:
-            return static_cast<std::int64_t>(unsigned_);
-        case Type::Float:
-            return static_cast<std::int64_t>(float_);
-        default:
-            return 0;
-    }
+    return Number<std::int64_t>();
 }
-
 double JsonValue::AsDouble() const {
-    switch (type_) {
-        case Type::Integer:
-            return static_cast<double>(integer_);
-        case Type::Unsigned:
-            return static_cast<double>(unsigned_);
-        case Type::Float:
-            return float_;
-        default:
-            return 0;
-    }
+    return Number<double>();
 }
-
 float JsonValue::AsFloat() const {
-    switch (type_) {
-        case Type::Integer:
-            return static_cast<float>(integer_);
-        case Type::Unsigned:
-            return static_cast<float>(unsigned_);
-        case Type::Float:
-            return static_cast<float>(float_);
-        default:
-            return 0;
-    }
+    return Number<float>();
 }
 
 const JsonValue* JsonValue::Find(std::string_view key) const {

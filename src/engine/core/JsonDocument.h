@@ -55,6 +55,8 @@ public:
 private:
     friend class JsonDocument;
     friend class JsonReader;
+    template <class T>
+    T Number() const;
     const char* key_ = nullptr;
     std::uint32_t keyLength_ = 0;
     std::uint32_t length_ = 0;  // of the text, or the number of children

@@ -8,11 +8,12 @@ function(mansion_fuzz_harness name)
   set(dir ${MANSION_FUZZ_DIR}/harness)
   set(sources ${dir}/FuzzHarness.cpp ${dir}/SceneTargets.cpp ${dir}/ConfigTargets.cpp
               ${dir}/SavedPositionTarget.cpp ${dir}/ScriptedInputTarget.cpp ${dir}/ImpressionQueueTarget.cpp
-              ${dir}/RevenueHandlerTarget.cpp ${dir}/FrameLogTarget.cpp)
+              ${dir}/RevenueHandlerTarget.cpp ${dir}/FrameLogTarget.cpp
+              ${dir}/JsonTarget.cpp)
   set(libs host_setup sim_runner game services revenue_server_core)
   set(defines MANSION_FUZZ_CONTENT_DIR="${MANSION_SOURCE_CONTENT_DIR}")
   set(targets scene template asset plist remote_config saved_position scripted_input impression_queue
-              revenue_handler frame_log)
+              revenue_handler frame_log json)
 
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${dir})

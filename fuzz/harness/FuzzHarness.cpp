@@ -25,7 +25,7 @@ namespace {
 std::vector<Target> BuildTargets() {
     return {SceneTarget(),          TemplateTarget(),      AssetTarget(),         PropertyListTarget(),
             RemoteConfigTarget(),   SavedPositionTarget(), ScriptedInputTarget(), ImpressionQueueTarget(),
-            RevenueHandlerTarget(), FrameLogTarget()};
+            RevenueHandlerTarget(), FrameLogTarget(),      JsonTarget()};
 }
 
 void RemoveContentCopy();

@@ -48,5 +48,6 @@ Target SavedPositionTarget();
 Target RevenueHandlerTarget();
 Target ScriptedInputTarget();
 Target FrameLogTarget();
+Target JsonTarget();
 
 }  // namespace fuzz

@@ -105,7 +105,8 @@ bool CheckTemplate(std::string_view input, std::string& problem) {
 class NameCodec final : public engine::RefCodec {
 public:
     json EncodeRef(const engine::Object*) override { return nullptr; }
-    bool DecodeRef(const json&, const engine::ComponentType*, engine::Object*&, std::string& error) override {
+    bool DecodeRef(const engine::JsonValue&, const engine::ComponentType*, engine::Object*&,
+                   std::string& error) override {
         error = "nothing";
         return false;
     }

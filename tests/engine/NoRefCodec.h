@@ -12,7 +12,8 @@ namespace enginetest {
 class NoRefCodec final : public engine::RefCodec {
 public:
     nlohmann::json EncodeRef(const engine::Object*) override { return nullptr; }
-    bool DecodeRef(const nlohmann::json&, const engine::ComponentType*, engine::Object*& out, std::string&) override {
+    bool DecodeRef(const engine::JsonValue&, const engine::ComponentType*, engine::Object*& out,
+                   std::string&) override {
         out = nullptr;
         return true;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Fields.h"
+#include "engine/core/JsonDocument.h"
 
 namespace engine {
 
@@ -21,10 +22,10 @@ public:
     virtual ~RefCodec() = default;
     virtual nlohmann::json EncodeRef(const Object* target) = 0;
     // Sets `out` (nullptr for a null reference) or explains in `error` what was expected.
-    virtual bool DecodeRef(const nlohmann::json& value, const ComponentType* type, Object*& out,
+    virtual bool DecodeRef(const JsonValue& value, const ComponentType* type, Object*& out,
                            std::string& error) = 0;
     virtual nlohmann::json EncodeAsset(const Asset* asset);
-    virtual bool DecodeAsset(const nlohmann::json& value, const AssetType& type, std::shared_ptr<Asset>& out,
+    virtual bool DecodeAsset(const JsonValue& value, const AssetType& type, std::shared_ptr<Asset>& out,
                              std::string& error);
 };
 
@@ -60,9 +61,20 @@ private:
 class JsonFieldReader final : public FieldVisitor {
 public:
     // `path` names the value in error messages: "scenes/level.json: /objects/3/components/0".
-    JsonFieldReader(const nlohmann::json& in, RefCodec& codec, std::string path);
+    // `notAField` is a key of the object that belongs to its container (a component's "type"):
+    // no field reads it and it is no unknown field either.
+    JsonFieldReader(const JsonValue& in, RefCodec& codec, std::string path, std::string_view notAField = {});
+    // The same with the path written only for a message (a file's objects are many, its errors few).
+    using PathText = std::function<std::string()>;
+    JsonFieldReader(const JsonValue& in, RefCodec& codec, PathText path, std::string_view notAField = {});
 
     // Reads `fields` from the object; fails on unknown keys and run-time state keys.
+    static bool Read(const JsonValue& in, RefCodec& codec, const std::string& path,
+                     const std::function<void(FieldVisitor&)>& fields, std::string& error,
+                     std::string_view notAField = {});
+    static bool Read(const JsonValue& in, RefCodec& codec, const PathText& path,
+                     const std::function<void(FieldVisitor&)>& fields, std::string& error,
+                     std::string_view notAField = {});
     static bool Read(const nlohmann::json& in, RefCodec& codec, const std::string& path,
                      const std::function<void(FieldVisitor&)>& fields, std::string& error);
 
@@ -92,22 +104,26 @@ private:
     // names and indices of the frames down to it.
     static constexpr std::size_t kNoIndex = ~std::size_t{0};
     struct Frame {
-        const nlohmann::json* node;
+        const JsonValue* node;
         std::string_view name;  // the field holding this record or list; alive while it is read
         std::size_t index;      // the list element's index, or kNoIndex
-        std::vector<const nlohmann::json*> claimed;
+        std::size_t claimed;    // where the flags of the node's members begin in claimed_
     };
+    void Push(const JsonValue* node, std::string_view name, std::size_t index);
+    void Pop();
     // The JSON value for `name` in the current frame (the frame's node itself when name is
     // empty, as for list elements); nullptr when absent or skipped.
-    const nlohmann::json* Find(std::string_view name, FieldKind k);
+    const JsonValue* Find(std::string_view name, FieldKind k);
     std::string Here(std::string_view name) const;  // the path of `name` in the current frame
-    bool Fail(const std::string& path, const std::string& expected, const nlohmann::json* got = nullptr);
+    bool Fail(const std::string& path, const std::string& expected, const JsonValue* got = nullptr);
     // False (and failed) when a number of `value`, or of the array it is, is beyond a float.
-    bool FloatsFit(std::string_view name, const nlohmann::json& value);
+    bool FloatsFit(std::string_view name, const JsonValue& value);
     void CheckUnclaimed(const Frame& f);
     std::vector<Frame> stack_;
+    std::vector<bool> claimed_;  // per member of each object being read: a field has read it
     RefCodec& codec_;
-    std::string base_;
+    PathText base_;
+    std::string_view notAField_;
     std::string error_;
 };
 

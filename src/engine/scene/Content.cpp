@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -45,8 +46,32 @@ std::optional<fs::path> Content::Resolve(std::string_view relative, std::string&
         }
     fs::path full = Root() / rel;
     std::error_code ec;
-    fs::path canonicalRoot = fs::weakly_canonical(Root(), ec);
-    fs::path canonical = fs::weakly_canonical(full, ec);
+    // Every file of a level passes here, a hundred of them from a dozen folders, and resolving a
+    // path asks the system about each of its parts: the root's resolution and each existing
+    // folder's are kept until the root changes. The file itself is looked at every time, so a
+    // link put in its place is still followed (folders are not swapped for links under a
+    // running game).
+    thread_local fs::path resolvedFrom, canonicalRoot;
+    thread_local std::unordered_map<std::string, fs::path> folders;
+    if (resolvedFrom.native() != Root().native() || canonicalRoot.empty()) {
+        canonicalRoot = fs::weakly_canonical(Root(), ec);
+        resolvedFrom = Root();
+        folders.clear();
+    }
+    fs::path canonical;
+    if (fs::is_symlink(fs::symlink_status(full, ec))) {
+        canonical = fs::weakly_canonical(full, ec);
+    } else {
+        fs::path folder = full.parent_path();
+        auto known = folders.find(folder.native());
+        if (known != folders.end()) {
+            canonical = known->second / full.filename();
+        } else {
+            fs::path resolved = fs::weakly_canonical(folder, ec);
+            canonical = resolved / full.filename();
+            if (fs::is_directory(folder, ec)) folders.emplace(folder.native(), std::move(resolved));
+        }
+    }
     auto [rootEnd, _] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonical.begin(), canonical.end());
     if (rootEnd != canonicalRoot.end()) {
         error = "'" + std::string(relative) + "' leads out of the content folder";

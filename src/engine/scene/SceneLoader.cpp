@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <deque>
 #include <map>
 #include <unordered_map>
 
@@ -16,253 +17,26 @@ using nlohmann::json;
 
 namespace {
 
+// Where an object is in its file, for messages only: each step names the one above it, so a
+// path ("templates/sofa.json: /root/children/2") is written only when something fails.
+struct Where {
+    const Where* above;
+    std::string_view top;  // the first step's text
+    std::size_t child;     // the object's index among the children of `above`
+
+    std::string Text() const {
+        return above == nullptr ? std::string(top) : above->Text() + "/children/" + std::to_string(child);
+    }
+    std::string Component(std::size_t i) const { return Text() + "/components/" + std::to_string(i); }
+};
+
 // A component whose fields are read once every object of the file exists.
 struct PendingFields {
     Component* component;
-    json fields;
-    std::string path;
+    const JsonValue* fields;  // the component's entry, its "type" included
+    const Where* object;
+    std::size_t index;  // among the object's components
     GameObject* scope;  // templates: paths resolve below this root; scenes: nullptr
-};
-
-GameObject* FindInRoots(const std::vector<GameObject*>& roots, std::string_view path) {
-    auto slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
-    for (GameObject* r : roots)
-        if (r->name() == first) {
-            if (slash == std::string_view::npos) return r;
-            if (Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->gameObject();
-        }
-    return nullptr;
-}
-
-// Decodes "path", "template:name[/child]" and null; assets by name through the database.
-class PathCodec final : public RefCodec {
-public:
-    std::vector<GameObject*> roots;
-    GameObject* scope = nullptr;
-
-    json EncodeRef(const Object*) override { return nullptr; }
-
-    bool DecodeRef(const json& value, const ComponentType* type, Object*& out, std::string& error) override {
-        if (value.is_null()) {
-            out = nullptr;
-            return true;
-        }
-        std::string wanted = type != nullptr ? "a path to an object with a " + type->Name() : "a path to an object";
-        if (!value.is_string()) {
-            error = wanted;
-            return false;
-        }
-        std::string text = value.get<std::string>();
-        const GameObject* target = nullptr;
-        if (text.rfind("template:", 0) == 0) {
-            // Templates live in folders too: the longest prefix naming a template file is the
-            // template, the rest a path inside it ("template:customers/guest/Body").
-            std::string rest = text.substr(9);
-            std::size_t split = rest.size();
-            std::string why, ignored;
-            while (split != std::string::npos && split > 0) {
-                auto file = Content::Resolve("templates/" + rest.substr(0, split) + ".json", ignored);
-                if (file && std::filesystem::exists(*file)) break;
-                split = rest.rfind('/', split - 1);
-            }
-            if (split == std::string::npos || split == 0) split = rest.find('/');
-            const GameObject* root = Templates::Load(rest.substr(0, split), why);
-            if (root == nullptr) {
-                error = wanted + " (" + why + ")";
-                return false;
-            }
-            target = root;
-            if (split != std::string::npos && split < rest.size()) {
-                Transform* t = root->transform().Find(rest.substr(split + 1));
-                target = t != nullptr ? &t->gameObject() : nullptr;
-            }
-        } else if (scope != nullptr) {
-            Transform* t = text.empty() || text == "." ? &scope->transform() : scope->transform().Find(text);
-            target = t != nullptr ? &t->gameObject() : nullptr;
-        } else {
-            target = FindInRoots(roots, text);
-        }
-        if (target == nullptr) {
-            error = wanted + " (nothing is at \"" + text + "\")";
-            return false;
-        }
-        if (type == nullptr) {
-            out = const_cast<GameObject*>(target);
-            return true;
-        }
-        Component* c = target->GetComponent(*type);
-        if (c == nullptr) {
-            error = wanted + " (\"" + text + "\" has no " + type->Name() + ")";
-            return false;
-        }
-        out = c;
-        return true;
-    }
-
-    bool DecodeAsset(const json& value, const AssetType& type, std::shared_ptr<Asset>& out,
-                     std::string& error) override {
-        if (value.is_null()) {
-            out.reset();
-            return true;
-        }
-        if (!value.is_string()) {
-            error = "the name of a " + type.name + " asset";
-            return false;
-        }
-        std::string why;
-        out = AssetDatabase::Load(value.get<std::string>(), type, why);
-        if (!out) {
-            error = "the name of a " + type.name + " asset (" + why + ")";
-            return false;
-        }
-        return true;
-    }
-};
-
-class Builder {
-public:
-    std::vector<PendingFields> pending;
-    std::string error;
-
-    bool Fail(const std::string& path, const std::string& what) {
-        if (error.empty()) error = path + ": " + what;
-        return false;
-    }
-
-    // Builds `spec` into `tree` under `parent`; `scope` is the template root for templates.
-    GameObject* Build(const json& spec, const std::string& path, ObjectTree& tree, GameObject* parent,
-                      bool inTemplate) {
-        if (!spec.is_object()) {
-            Fail(path, "expected an object");
-            return nullptr;
-        }
-        static const char* const kKeys[] = {"name", "tag",      "layer",      "active",  "position",
-                                            "rotation", "scale", "template", "components", "children"};
-        for (auto it = spec.begin(); it != spec.end(); ++it)
-            if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys)) {
-                Fail(path + "/" + it.key(), "unknown key (an object has name, tag, layer, active, position, "
-                                            "rotation, scale, template, components, children)");
-                return nullptr;
-            }
-
-        GameObject* o = nullptr;
-        if (auto t = spec.find("template"); t != spec.end()) {
-            if (!t->is_string()) {
-                Fail(path + "/template", "expected the name of a template");
-                return nullptr;
-            }
-            std::string why;
-            const GameObject* original = Templates::Load(t->get<std::string>(), why);
-            if (original == nullptr) {
-                Fail(path + "/template", why);
-                return nullptr;
-            }
-            ObjectTree copy = Engine::Get().CloneDetached(*original);
-            o = copy.root();
-            for (auto& obj : copy.objects) tree.objects.push_back(std::move(obj));
-            if (parent != nullptr) o->transform().SetParent(&parent->transform(), false);
-        } else {
-            o = tree.Add("GameObject", parent);
-        }
-
-        json probe = json::object();
-        for (const char* key : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
-            if (spec.contains(key)) probe[key] = spec[key];
-        std::string name = o->name(), tag = o->tag();
-        int layer = o->layer();
-        bool active = o->activeSelf();
-        Vec3 position = o->transform().localPosition(), scale = o->transform().localScale();
-        Quat rotation = o->transform().localRotation();
-        PathCodec none;
-        std::string why;
-        bool ok = JsonFieldReader::Read(probe, none, path, [&](FieldVisitor& v) {
-            Field(v, "name", name);
-            Field(v, "tag", tag);
-            Field(v, "layer", layer);
-            Field(v, "active", active);
-            Field(v, "position", position);
-            Field(v, "rotation", rotation);
-            Field(v, "scale", scale);
-        }, why);
-        if (!ok) {
-            Fail(why, "");
-            error = why;
-            return nullptr;
-        }
-        if (layer < 0 || layer > 31) {
-            Fail(path + "/layer", "expected a layer from 0 to 31");
-            return nullptr;
-        }
-        if (!spec.contains("name") && !spec.contains("template")) {
-            Fail(path, "expected a \"name\"");
-            return nullptr;
-        }
-        o->SetName(name);
-        o->SetTag(tag);
-        o->SetLayer(layer);
-        o->SetActive(active);
-        o->transform().SetLocalPosition(position);
-        o->transform().SetLocalRotation(rotation);
-        o->transform().SetLocalScale(scale);
-
-        if (auto comps = spec.find("components"); comps != spec.end()) {
-            if (!comps->is_array()) {
-                Fail(path + "/components", "expected an array of components");
-                return nullptr;
-            }
-            for (std::size_t i = 0; i < comps->size(); ++i) {
-                const json& c = (*comps)[i];
-                std::string cpath = path + "/components/" + std::to_string(i);
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    Fail(cpath, "expected an object with a \"type\"");
-                    return nullptr;
-                }
-                std::string typeName = c["type"].get<std::string>();
-                const ComponentType* type = TypeRegistry::Find(typeName);
-                if (type == nullptr) {
-                    Fail(cpath + "/type", "unknown component type \"" + typeName + "\"");
-                    return nullptr;
-                }
-                Component* component = nullptr;
-                if (type == &Transform::StaticType()) component = &o->transform();
-                else if (spec.contains("template")) component = o->GetComponent(*type);
-                if (component == nullptr) {
-                    if (type->IsAbstract()) {
-                        Fail(cpath + "/type", "\"" + typeName + "\" cannot be created on its own");
-                        return nullptr;
-                    }
-                    component = o->AddComponent(*type);
-                }
-                json fields = c;
-                fields.erase("type");
-                pending.push_back({component, std::move(fields), cpath, nullptr});
-            }
-        }
-        if (auto kids = spec.find("children"); kids != spec.end()) {
-            if (!kids->is_array()) {
-                Fail(path + "/children", "expected an array of objects");
-                return nullptr;
-            }
-            for (std::size_t i = 0; i < kids->size(); ++i)
-                if (Build((*kids)[i], path + "/children/" + std::to_string(i), tree, o, inTemplate) == nullptr)
-                    return nullptr;
-        }
-        return o;
-    }
-
-    bool ReadFields(PathCodec& codec) {
-        for (PendingFields& p : pending) {
-            std::string why;
-            codec.scope = p.scope;
-            Component* c = p.component;
-            if (!JsonFieldReader::Read(p.fields, codec, p.path, [c](FieldVisitor& v) { c->Fields(v); }, why)) {
-                error = why;
-                return false;
-            }
-        }
-        return true;
-    }
 };
 
 struct TemplateEntry {
@@ -285,28 +59,287 @@ std::map<std::string, std::shared_ptr<Asset>, std::less<>>& AssetCache() {
     return cache;
 }
 
-bool ParseJson(const std::string& text, const std::string& where, json& out, std::string& error) {
-    if (JsonNestingExceeds(text)) {
-        error = where + ": nested deeper than 128 levels";
-        return false;
-    }
-    try {
-        out = json::parse(text);
-        return true;
-    } catch (const json::exception& e) {
-        // Syntax errors and numbers too large for a double (1E400) alike.
-        error = where + ": not valid JSON (" + e.what() + ")";
-        return false;
-    }
+bool ParseJson(std::string text, const std::string& where, JsonDocument& out, std::string& error) {
+    if (JsonDocument::Parse(std::move(text), out, error)) return true;
+    error = where + ": " + error;
+    return false;
 }
+
+GameObject* FindInRoots(const std::vector<GameObject*>& roots, std::string_view path) {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (GameObject* r : roots)
+        if (r->name() == first) {
+            if (slash == std::string_view::npos) return r;
+            if (Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->gameObject();
+        }
+    return nullptr;
+}
+
+// Templates live in folders too: the longest prefix of `rest` naming a template file is the
+// template, the rest a path inside it ("customers/guest/Body"). A template already loaded names
+// its file without asking the file system.
+std::size_t TemplateNameEnd(std::string_view rest) {
+    std::size_t split = rest.size();
+    std::string ignored;
+    while (split != std::string::npos && split > 0) {
+        std::string_view prefix = rest.substr(0, split);
+        if (TemplateCache().contains(prefix)) break;
+        auto file = Content::Resolve("templates/" + std::string(prefix) + ".json", ignored);
+        if (file && std::filesystem::exists(*file)) break;
+        split = rest.rfind('/', split - 1);
+    }
+    if (split == std::string::npos || split == 0) split = rest.find('/');
+    return split;
+}
+
+// Decodes "path", "template:name[/child]" and null; assets by name through the database.
+class PathCodec final : public RefCodec {
+public:
+    std::vector<GameObject*> roots;
+    GameObject* scope = nullptr;
+
+    json EncodeRef(const Object*) override { return nullptr; }
+
+    bool DecodeRef(const JsonValue& value, const ComponentType* type, Object*& out,
+                   std::string& error) override {
+        if (value.IsNull()) {
+            out = nullptr;
+            return true;
+        }
+        auto wanted = [type] {
+            return type != nullptr ? "a path to an object with a " + type->Name()
+                                   : std::string("a path to an object");
+        };
+        if (!value.IsString()) {
+            error = wanted();
+            return false;
+        }
+        std::string_view text = value.AsString();
+        const GameObject* target = nullptr;
+        if (text.starts_with("template:")) {
+            std::string_view rest = text.substr(9);
+            std::size_t split = TemplateNameEnd(rest);
+            std::string why;
+            const GameObject* root = Templates::Load(rest.substr(0, split), why);
+            if (root == nullptr) {
+                error = wanted() + " (" + why + ")";
+                return false;
+            }
+            target = root;
+            if (split != std::string::npos && split < rest.size()) {
+                Transform* t = root->transform().Find(rest.substr(split + 1));
+                target = t != nullptr ? &t->gameObject() : nullptr;
+            }
+        } else if (scope != nullptr) {
+            Transform* t = text.empty() || text == "." ? &scope->transform() : scope->transform().Find(text);
+            target = t != nullptr ? &t->gameObject() : nullptr;
+        } else {
+            target = FindInRoots(roots, text);
+        }
+        if (target == nullptr) {
+            error = wanted() + " (nothing is at \"" + std::string(text) + "\")";
+            return false;
+        }
+        if (type == nullptr) {
+            out = const_cast<GameObject*>(target);
+            return true;
+        }
+        Component* c = target->GetComponent(*type);
+        if (c == nullptr) {
+            error = wanted() + " (\"" + std::string(text) + "\" has no " + type->Name() + ")";
+            return false;
+        }
+        out = c;
+        return true;
+    }
+
+    bool DecodeAsset(const JsonValue& value, const AssetType& type, std::shared_ptr<Asset>& out,
+                     std::string& error) override {
+        if (value.IsNull()) {
+            out.reset();
+            return true;
+        }
+        if (!value.IsString()) {
+            error = "the name of a " + type.name + " asset";
+            return false;
+        }
+        std::string why;
+        out = AssetDatabase::Load(value.AsString(), type, why);
+        if (!out) {
+            error = "the name of a " + type.name + " asset (" + why + ")";
+            return false;
+        }
+        return true;
+    }
+};
+
+class Builder {
+public:
+    std::vector<PendingFields> pending;
+    std::string error;
+
+    // The first step of a file's objects; it and the steps below live as long as the builder.
+    const Where& Top(std::string text) {
+        return steps_.emplace_back(Where{nullptr, tops_.emplace_back(std::move(text)), 0});
+    }
+
+    bool Fail(const std::string& path, const std::string& what) {
+        if (error.empty()) error = path + ": " + what;
+        return false;
+    }
+
+    // Builds `spec` into `tree` under `parent`; `scope` is the template root for templates.
+    GameObject* Build(const JsonValue& spec, const Where& at, ObjectTree& tree, GameObject* parent,
+                      bool inTemplate) {
+        if (!spec.IsObject()) {
+            Fail(at.Text(), "expected an object");
+            return nullptr;
+        }
+        static constexpr std::string_view kKeys[] = {"name",       "tag",      "layer", "active",
+                                                     "position",   "rotation", "scale", "template",
+                                                     "components", "children"};
+        for (const JsonValue& member : spec)
+            if (std::find(std::begin(kKeys), std::end(kKeys), member.Key()) == std::end(kKeys)) {
+                Fail(at.Text() + "/" + std::string(member.Key()),
+                     "unknown key (an object has name, tag, layer, active, position, "
+                     "rotation, scale, template, components, children)");
+                return nullptr;
+            }
+
+        GameObject* o = nullptr;
+        const JsonValue* templateName = spec.Find("template");
+        if (templateName != nullptr) {
+            if (!templateName->IsString()) {
+                Fail(at.Text() + "/template", "expected the name of a template");
+                return nullptr;
+            }
+            std::string why;
+            const GameObject* original = Templates::Load(templateName->AsString(), why);
+            if (original == nullptr) {
+                Fail(at.Text() + "/template", why);
+                return nullptr;
+            }
+            ObjectTree copy = Engine::Get().CloneDetached(*original);
+            o = copy.root();
+            for (auto& obj : copy.objects) tree.objects.push_back(std::move(obj));
+            if (parent != nullptr) o->transform().SetParent(&parent->transform(), false);
+        } else {
+            o = tree.Add("GameObject", parent);
+        }
+
+        std::string name = o->name(), tag = o->tag();
+        int layer = o->layer();
+        bool active = o->activeSelf();
+        Vec3 position = o->transform().localPosition(), scale = o->transform().localScale();
+        Quat rotation = o->transform().localRotation();
+        // The object's own keys; the others were checked above and are read below.
+        PathCodec none;
+        JsonFieldReader own(spec, none, JsonFieldReader::PathText([&at] { return at.Text(); }));
+        Field(own, "name", name);
+        Field(own, "tag", tag);
+        Field(own, "layer", layer);
+        Field(own, "active", active);
+        Field(own, "position", position);
+        Field(own, "rotation", rotation);
+        Field(own, "scale", scale);
+        if (!own.ok()) {
+            error = own.error();
+            return nullptr;
+        }
+        if (layer < 0 || layer > 31) {
+            Fail(at.Text() + "/layer", "expected a layer from 0 to 31");
+            return nullptr;
+        }
+        if (spec.Find("name") == nullptr && templateName == nullptr) {
+            Fail(at.Text(), "expected a \"name\"");
+            return nullptr;
+        }
+        o->SetName(name);
+        o->SetTag(tag);
+        o->SetLayer(layer);
+        o->SetActive(active);
+        o->transform().SetLocalPosition(position);
+        o->transform().SetLocalRotation(rotation);
+        o->transform().SetLocalScale(scale);
+
+        if (const JsonValue* comps = spec.Find("components")) {
+            if (!comps->IsArray()) {
+                Fail(at.Text() + "/components", "expected an array of components");
+                return nullptr;
+            }
+            for (std::size_t i = 0; i < comps->Size(); ++i) {
+                const JsonValue& c = (*comps)[i];
+                const JsonValue* typeName = c.Find("type");
+                if (typeName == nullptr || !typeName->IsString()) {
+                    Fail(at.Component(i), "expected an object with a \"type\"");
+                    return nullptr;
+                }
+                const ComponentType* type = TypeRegistry::Find(typeName->AsString());
+                if (type == nullptr) {
+                    Fail(at.Component(i) + "/type",
+                         "unknown component type \"" + std::string(typeName->AsString()) + "\"");
+                    return nullptr;
+                }
+                Component* component = nullptr;
+                if (type == &Transform::StaticType())
+                    component = &o->transform();
+                else if (templateName != nullptr)
+                    component = o->GetComponent(*type);
+                if (component == nullptr) {
+                    if (type->IsAbstract()) {
+                        Fail(at.Component(i) + "/type",
+                             "\"" + std::string(typeName->AsString()) + "\" cannot be created on its own");
+                        return nullptr;
+                    }
+                    component = o->AddComponent(*type);
+                }
+                pending.push_back({component, &c, &at, i, nullptr});
+            }
+        }
+        if (const JsonValue* kids = spec.Find("children")) {
+            if (!kids->IsArray()) {
+                Fail(at.Text() + "/children", "expected an array of objects");
+                return nullptr;
+            }
+            for (std::size_t i = 0; i < kids->Size(); ++i)
+                if (Build((*kids)[i], steps_.emplace_back(Where{&at, {}, i}), tree, o, inTemplate) == nullptr)
+                    return nullptr;
+        }
+        return o;
+    }
+
+    bool ReadFields(PathCodec& codec) {
+        for (PendingFields& p : pending) {
+            std::string why;
+            codec.scope = p.scope;
+            Component* c = p.component;
+            const Where* object = p.object;
+            const std::size_t index = p.index;
+            if (!JsonFieldReader::Read(
+                    *p.fields, codec,
+                    JsonFieldReader::PathText([object, index] { return object->Component(index); }),
+                    [c](FieldVisitor& v) { c->Fields(v); }, why, "type")) {
+                error = why;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::deque<Where> steps_;
+    std::deque<std::string> tops_;
+};
 
 }  // namespace
 
 // ---- templates ----
 
-bool SceneLoader::BuildTemplate(const json& root, const std::string& where, ObjectTree& out, std::string& error) {
+bool SceneLoader::BuildTemplate(const JsonValue& root, const std::string& where, ObjectTree& out,
+                                std::string& error) {
     Builder b;
-    if (b.Build(root, where + ": /root", out, nullptr, true) == nullptr) {
+    if (b.Build(root, b.Top(where + ": /root"), out, nullptr, true) == nullptr) {
         error = b.error;
         return false;
     }
@@ -330,15 +363,16 @@ const GameObject* Templates::Load(std::string_view name, std::string& error) {
     }
     std::string rel = "templates/" + n + ".json", text;
     if (!Content::ReadText(rel, text, error)) return nullptr;
-    json doc;
-    if (!ParseJson(text, rel, doc, error)) return nullptr;
-    if (!doc.is_object() || !doc.contains("root") || doc.size() != 1) {
+    JsonDocument doc;
+    if (!ParseJson(std::move(text), rel, doc, error)) return nullptr;
+    const JsonValue* root = doc.Root().Find("root");
+    if (root == nullptr || doc.Root().Size() != 1) {
         error = rel + ": expected {\"root\": {object}}";
         return nullptr;
     }
     loading.push_back(n);
     ObjectTree tree;
-    bool ok = SceneLoader::BuildTemplate(doc["root"], rel, tree, error);
+    bool ok = SceneLoader::BuildTemplate(*root, rel, tree, error);
     loading.pop_back();
     if (!ok) return nullptr;
     Engine::MarkTemplate(tree);
@@ -369,7 +403,9 @@ std::string Templates::NameOf(const GameObject& object) {
     return {};
 }
 
-void Templates::Clear() { TemplateCache().clear(); }
+void Templates::Clear() {
+    TemplateCache().clear();
+}
 
 // ---- assets ----
 
@@ -377,33 +413,39 @@ std::shared_ptr<Asset> AssetDatabase::Load(std::string_view name, const AssetTyp
     auto& cache = AssetCache();
     if (auto it = cache.find(name); it != cache.end()) {
         if (&it->second->Type() != &type) {
-            error = "asset \"" + std::string(name) + "\" is a " + it->second->Type().name + ", not a " + type.name;
+            error = "asset \"" + std::string(name) + "\" is a " + it->second->Type().name + ", not a " +
+                    type.name;
             return nullptr;
         }
         return it->second;
     }
     std::string rel = "assets/" + std::string(name) + ".json", text;
     if (!Content::ReadText(rel, text, error)) return nullptr;
-    json doc;
-    if (!ParseJson(text, rel, doc, error)) return nullptr;
-    if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) {
+    JsonDocument doc;
+    if (!ParseJson(std::move(text), rel, doc, error)) return nullptr;
+    const JsonValue& root = doc.Root();
+    const JsonValue* typeName = root.Find("type");
+    if (typeName == nullptr || !typeName->IsString()) {
         error = rel + ": expected {\"type\": \"" + type.name + "\", \"fields\": {...}}";
         return nullptr;
     }
-    if (doc["type"] != type.name) {
-        error = rel + ": /type: expected \"" + type.name + "\", got " + doc["type"].dump();
+    if (typeName->AsString() != type.name) {
+        error = rel + ": /type: expected \"" + type.name + "\", got " + typeName->Dump();
         return nullptr;
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "type" && it.key() != "fields") {
-            error = rel + ": /" + it.key() + ": unknown key (an asset has type and fields)";
+    for (const JsonValue& member : root)
+        if (member.Key() != "type" && member.Key() != "fields") {
+            error = rel + ": /" + std::string(member.Key()) + ": unknown key (an asset has type and fields)";
             return nullptr;
         }
     std::shared_ptr<Asset> asset = type.create();
     asset->SetName(std::string(name));
     PathCodec codec;
-    json fields = doc.value("fields", json::object());
-    if (!JsonFieldReader::Read(fields, codec, rel + ": /fields", [&](FieldVisitor& v) { asset->Fields(v); }, error))
+    // No "fields" reads as none given.
+    if (const JsonValue* fields = root.Find("fields");
+        fields != nullptr &&
+        !JsonFieldReader::Read(
+            *fields, codec, rel + ": /fields", [&](FieldVisitor& v) { asset->Fields(v); }, error))
         return nullptr;
     std::string why;
     if (!asset->Validate(why)) {
@@ -419,8 +461,12 @@ void AssetDatabase::Add(std::string name, std::shared_ptr<Asset> asset) {
     AssetCache()[std::move(name)] = std::move(asset);
 }
 
-void AssetDatabase::Clear() { AssetCache().clear(); }
-void AssetDatabase::LogLoadError(const std::string& error) { Log::Error("Asset failed to load: " + error); }
+void AssetDatabase::Clear() {
+    AssetCache().clear();
+}
+void AssetDatabase::LogLoadError(const std::string& error) {
+    Log::Error("Asset failed to load: " + error);
+}
 
 // ---- scenes ----
 
@@ -437,28 +483,33 @@ void SceneLoader::Install() {
 bool SceneLoader::LoadFile(const std::filesystem::path& file, std::string& error) {
     std::string text;
     if (!ReadFile(file, text, error)) return false;
-    json doc;
-    if (!ParseJson(text, file.string(), doc, error)) return false;
-    return LoadJson(doc, file.string(), error);
+    JsonDocument doc;
+    if (!ParseJson(std::move(text), file.string(), doc, error)) return false;
+    return LoadDocument(doc.Root(), file.string(), error);
 }
 
 bool SceneLoader::LoadJson(const json& scene, const std::string& where, std::string& error) {
-    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
+    return LoadDocument(JsonDocument::FromJson(scene).Root(), where, error);
+}
+
+bool SceneLoader::LoadDocument(const JsonValue& scene, const std::string& where, std::string& error) {
+    const JsonValue* objects = scene.Find("objects");
+    if (objects == nullptr || !objects->IsArray()) {
         error = where + ": expected {\"objects\": [...]}";
         return false;
     }
-    for (auto it = scene.begin(); it != scene.end(); ++it)
-        if (it.key() != "objects") {
-            error = where + ": /" + it.key() + ": unknown key (a scene has objects)";
+    for (const JsonValue& member : scene)
+        if (member.Key() != "objects") {
+            error = where + ": /" + std::string(member.Key()) + ": unknown key (a scene has objects)";
             return false;
         }
     Builder b;
     std::vector<ObjectTree> trees;
     PathCodec codec;
-    const json& objects = scene["objects"];
-    for (std::size_t i = 0; i < objects.size(); ++i) {
+    for (std::size_t i = 0; i < objects->Size(); ++i) {
         ObjectTree tree;
-        if (b.Build(objects[i], where + ": /objects/" + std::to_string(i), tree, nullptr, false) == nullptr) {
+        if (b.Build((*objects)[i], b.Top(where + ": /objects/" + std::to_string(i)), tree, nullptr, false) ==
+            nullptr) {
             error = b.error;
             return false;
         }
@@ -472,7 +523,8 @@ bool SceneLoader::LoadJson(const json& scene, const std::string& where, std::str
     // Everything is built: adopt all roots, then wake them all before any Start.
     std::vector<GameObject*> roots;
     roots.reserve(trees.size());
-    for (ObjectTree& t : trees) roots.push_back(Engine::Get().Adopt(std::move(t), SceneSlot::Active, nullptr, false));
+    for (ObjectTree& t : trees)
+        roots.push_back(Engine::Get().Adopt(std::move(t), SceneSlot::Active, nullptr, false));
     for (GameObject* r : roots) Engine::Get().Wake(*r);
     return true;
 }
@@ -491,7 +543,7 @@ public:
         if (o->scene() == SceneSlot::Template) return Templates::NameOf(*o);
         return o->Path();
     }
-    bool DecodeRef(const json&, const ComponentType*, Object*&, std::string& error) override {
+    bool DecodeRef(const JsonValue&, const ComponentType*, Object*&, std::string& error) override {
         error = "nothing (dumps are not read back)";
         return false;
     }

@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonDocument.h"
+
 namespace engine {
 
 struct ObjectTree;
@@ -28,8 +30,9 @@ public:
     static void Install();
     static bool LoadFile(const std::filesystem::path& file, std::string& error);
     static bool LoadJson(const nlohmann::json& scene, const std::string& where, std::string& error);
+    static bool LoadDocument(const JsonValue& scene, const std::string& where, std::string& error);
     // Builds a template's tree (used by Templates).
-    static bool BuildTemplate(const nlohmann::json& root, const std::string& where, ObjectTree& out,
+    static bool BuildTemplate(const JsonValue& root, const std::string& where, ObjectTree& out,
                               std::string& error);
 };
 

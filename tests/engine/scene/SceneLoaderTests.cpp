@@ -359,4 +359,24 @@ TEST(Content, SymbolicLinksAreFollowedOnlyWhileTheyStayInsideTheContentFolder) {
     fs::remove_all(base);
 }
 
+// Folders are resolved once; the file itself is looked at on every read.
+TEST(Content, AFileReplacedByALinkLeadingOutAfterItWasReadIsRefused) {
+    test_support::TempFolder base;
+    const fs::path root = base.path() / "content";
+    fs::create_directories(root / "templates");
+    fs::create_directories(base.path() / "outside");
+    std::ofstream(root / "templates" / "coin.json") << "{}";
+    std::ofstream(base.path() / "outside" / "secret.json") << "{}";
+
+    const fs::path before = Content::Root();
+    Content::SetRoot(root);
+    std::string text, error;
+    EXPECT_TRUE(Content::ReadText("templates/coin.json", text, error)) << error;
+    fs::remove(root / "templates" / "coin.json");
+    fs::create_symlink(base.path() / "outside" / "secret.json", root / "templates" / "coin.json");
+    EXPECT_FALSE(Content::ReadText("templates/coin.json", text, error));
+    EXPECT_NE(error.find("leads out of the content folder"), std::string::npos) << error;
+    Content::SetRoot(before);
+}
+
 }  // namespace

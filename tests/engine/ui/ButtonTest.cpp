@@ -159,10 +159,10 @@ public:
         auto* o = dynamic_cast<const GameObject*>(target);
         return o != nullptr ? nlohmann::json(o->name()) : nlohmann::json(nullptr);
     }
-    bool DecodeRef(const nlohmann::json& value, const ComponentType*, Object*& out, std::string& error) override {
-        out = value.is_string() ? Engine::Get().Find(value.get<std::string>()) : nullptr;
-        if (out == nullptr && !value.is_null()) error = "an object name";
-        return out != nullptr || value.is_null();
+    bool DecodeRef(const JsonValue& value, const ComponentType*, Object*& out, std::string& error) override {
+        out = value.IsString() ? Engine::Get().Find(value.AsString()) : nullptr;
+        if (out == nullptr && !value.IsNull()) error = "an object name";
+        return out != nullptr || value.IsNull();
     }
 };
 

@@ -22,7 +22,15 @@ struct SimOptions {
     std::string prefsPath;                // empty: the default preference path
     std::optional<double> seconds;        // game time to run [seconds]
     std::optional<std::uint64_t> frames;  // or a frame count
-    double dt = 1.0 / 60.0;               // frame delta of the virtual clock [seconds]
+    // --sittings A,B,...: game seconds of each sitting; the player leaves between two (the game
+    // goes to the background and quits) and comes back to a fresh start on the same store.
+    // Their sum is the run's length; --seconds or --frames, when given, wins and may end the
+    // run inside a sitting, but may not be longer than the sum.
+    std::vector<double> sittings;
+    // --away S[,S...]: seconds the player stays away between two sittings (one for every break,
+    // or one per break); the device's clock moves on by that much. Empty: no time away.
+    std::vector<double> away;
+    double dt = 1.0 / 60.0;  // frame delta of the virtual clock [seconds]
     std::uint64_t seed = 1;
     std::string dumpScene;  // --dump-scene FILE, written at the end
     std::string logFile;
@@ -32,20 +40,25 @@ struct SimOptions {
     std::string eventsFile;      // --events FILE: the native analytics calls, one JSON line each
     std::string inputFile;       // --input FILE: scripted joystick and button presses
     bool bot = false;            // --bot: the autoplayer drives the joystick
-    std::string offers;          // --offers accept|decline|ignore; empty: decline with --bot, else ignore
-    std::string remoteConfig;    // --remote-config FILE|URL: what the remote configuration answers
+    // --offers accept|decline|ignore|SHARE; empty: decline with --bot, else ignore
+    std::string offers;
+    std::optional<double> offerShare;     // --offers given as a share of offers accepted, 0 to 1
+    std::string remoteConfig;             // --remote-config FILE|URL: what the remote configuration answers
     std::string attribution = "organic";  // --attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail
     std::string consent;                  // --consent granted|denied|undecided; empty keeps the stored answer
     std::string stateLog;                 // --state-log FILE: each frame's committed state (StateLog.h)
     std::string customerLog;              // --customer-log FILE: guests and doors each second
     std::string reportFile;               // --report FILE.html: the economy charts of the run
     std::string reportCsv;                // --report-csv FILE: the report's time series
+    std::string resultFile;               // --result FILE: the player's outcome as one JSON document
     std::string revenueUrl;               // --revenue-url URL: where impression records go
     engine::AdNetSettings adnet;          // --rewarded, --fill, --ad-latency, --ads-mediation, --ad-viewer
 
     // The flags that set something, as "flag value" pairs in the order of --help (for the
     // economy report's table of the run's settings).
     std::vector<std::pair<std::string, std::string>> given;
+    // The words of the run as given on the command line, to replay it alone.
+    std::vector<std::string> args;
 };
 
 // What the words after the program's name ask for.
@@ -80,6 +93,7 @@ public:
 private:
     struct Words;
     bool Finish(std::string& error);
+    bool SittingsFinish(std::string& error);
 
     std::unique_ptr<CLI::App> app_;
     std::unique_ptr<Words> words_;

@@ -24,6 +24,47 @@ struct PendingFields {
     GameObject* scope;  // templates: paths resolve below this root; scenes: nullptr
 };
 
+// What the deferred objects of one scene file share: the file's roots, which their paths
+// start from when they are built later.
+struct SceneFile {
+    std::vector<Ref<GameObject>> roots;
+};
+
+// A scene object is left unbuilt when it is a named template instance that the file makes
+// inactive: its template, overrides and children are read when it first becomes active.
+bool BuiltWhenShown(const json& spec) {
+    auto active = spec.find("active");
+    auto name = spec.find("name");
+    auto t = spec.find("template");
+    return active != spec.end() && active->is_boolean() && !active->get<bool>() && name != spec.end() &&
+           name->is_string() && t != spec.end() && t->is_string();
+}
+
+// The object on the way to `path` whose contents are not built yet, if any: nothing can
+// point below it (or at its components) until it is first shown.
+const GameObject* UnbuiltOnTheWay(const std::vector<GameObject*>& roots, std::string_view path) {
+    std::size_t slash = path.find('/');
+    const GameObject* at = nullptr;
+    for (GameObject* r : roots)
+        if (r->name() == path.substr(0, slash)) at = r;
+    while (at != nullptr) {
+        if (!at->IsBuilt()) return at;
+        if (slash == std::string_view::npos) return nullptr;
+        path.remove_prefix(slash + 1);
+        slash = path.find('/');
+        const GameObject* next = nullptr;
+        for (const Transform* child : at->transform().children())
+            if (child->gameObject().name() == path.substr(0, slash)) next = &child->gameObject();
+        at = next;
+    }
+    return nullptr;
+}
+
+std::string NotBuiltYet(const GameObject& unbuilt) {
+    return "\"" + unbuilt.Path() +
+           "\" is built only when it is first active; nothing outside it can point into it";
+}
+
 GameObject* FindInRoots(const std::vector<GameObject*>& roots, std::string_view path) {
     auto slash = path.find('/');
     std::string_view first = path.substr(0, slash);
@@ -84,7 +125,9 @@ public:
             target = FindInRoots(roots, text);
         }
         if (target == nullptr) {
-            error = wanted + " (nothing is at \"" + text + "\")";
+            const GameObject* unbuilt = scope == nullptr ? UnbuiltOnTheWay(roots, text) : nullptr;
+            error = wanted + (unbuilt != nullptr ? " (" + NotBuiltYet(*unbuilt) + ")"
+                                                 : " (nothing is at \"" + text + "\")");
             return false;
         }
         if (type == nullptr) {
@@ -93,7 +136,8 @@ public:
         }
         Component* c = target->GetComponent(*type);
         if (c == nullptr) {
-            error = wanted + " (\"" + text + "\" has no " + type->Name() + ")";
+            error = wanted + (target->IsBuilt() ? " (\"" + text + "\" has no " + type->Name() + ")"
+                                                : " (" + NotBuiltYet(*target) + ")");
             return false;
         }
         out = c;
@@ -124,6 +168,8 @@ class Builder {
 public:
     std::vector<PendingFields> pending;
     std::string error;
+    // Scenes only: where objects left unbuilt find the file's roots later.
+    std::shared_ptr<SceneFile> scene;
 
     bool Fail(const std::string& path, const std::string& what) {
         if (error.empty()) error = path + ": " + what;
@@ -146,8 +192,9 @@ public:
                 return nullptr;
             }
 
+        const bool deferred = !inTemplate && scene != nullptr && BuiltWhenShown(spec);
         GameObject* o = nullptr;
-        if (auto t = spec.find("template"); t != spec.end()) {
+        if (auto t = spec.find("template"); t != spec.end() && !deferred) {
             if (!t->is_string()) {
                 Fail(path + "/template", "expected the name of a template");
                 return nullptr;
@@ -205,33 +252,93 @@ public:
         o->transform().SetLocalPosition(position);
         o->transform().SetLocalRotation(rotation);
         o->transform().SetLocalScale(scale);
+        if (deferred) {
+            o->DeferContents(std::make_unique<DeferredInstance>(spec, path, scene));
+            return o;
+        }
+        return BuildParts(spec, path, tree, o, inTemplate) ? o : nullptr;
+    }
 
-        if (auto comps = spec.find("components"); comps != spec.end()) {
-            if (!comps->is_array()) {
-                Fail(path + "/components", "expected an array of components");
-                return nullptr;
+    // The contents of a deferred template instance `o`, which a load made from `spec` earlier:
+    // what the file gives (tag, layer, placement) stays as `o` has it now, the rest comes from
+    // the template.
+    bool BuildInto(const json& spec, const std::string& path, ObjectTree& made, GameObject& o) {
+        std::string why;
+        const GameObject* original = Templates::Load(spec["template"].get<std::string>(), why);
+        if (original == nullptr) return Fail(path + "/template", why);
+        const std::string tag = o.tag();
+        const int layer = o.layer();
+        const Vec3 position = o.transform().localPosition(), scale = o.transform().localScale();
+        const Quat rotation = o.transform().localRotation();
+        Engine::Get().CloneInto(*original, o, made);
+        if (spec.contains("tag")) o.SetTag(tag);
+        if (spec.contains("layer")) o.SetLayer(layer);
+        if (spec.contains("position")) o.transform().SetLocalPosition(position);
+        if (spec.contains("rotation")) o.transform().SetLocalRotation(rotation);
+        if (spec.contains("scale")) o.transform().SetLocalScale(scale);
+        return BuildParts(spec, path, made, &o, false);
+    }
+
+    bool ReadFields(PathCodec& codec) {
+        for (PendingFields& p : pending) {
+            std::string why;
+            codec.scope = p.scope;
+            Component* c = p.component;
+            if (!JsonFieldReader::Read(
+                    p.fields, codec, p.path, [c](FieldVisitor& v) { c->Fields(v); }, why)) {
+                error = why;
+                return false;
             }
+        }
+        return true;
+    }
+
+private:
+    // A template instance of a scene that the file makes inactive, built when first shown.
+    class DeferredInstance final : public DeferredContents {
+    public:
+        DeferredInstance(json spec, std::string path, std::shared_ptr<SceneFile> scene)
+            : spec_(std::move(spec)), path_(std::move(path)), scene_(std::move(scene)) {}
+
+        bool Build(GameObject& object, ObjectTree& made, std::string& error) override {
+            Builder b;
+            b.scene = scene_;
+            PathCodec codec;
+            for (const Ref<GameObject>& r : scene_->roots)
+                if (GameObject* root = r.get()) codec.roots.push_back(root);
+            if (!b.BuildInto(spec_, path_, made, object) || !b.ReadFields(codec)) {
+                error = b.error;
+                return false;
+            }
+            return true;
+        }
+
+    private:
+        json spec_;
+        std::string path_;
+        std::shared_ptr<SceneFile> scene_;
+    };
+
+    // Components (new ones, or overrides of a template's) and children of `spec` on `o`.
+    bool BuildParts(const json& spec, const std::string& path, ObjectTree& tree, GameObject* o,
+                    bool inTemplate) {
+        if (auto comps = spec.find("components"); comps != spec.end()) {
+            if (!comps->is_array()) return Fail(path + "/components", "expected an array of components");
             for (std::size_t i = 0; i < comps->size(); ++i) {
                 const json& c = (*comps)[i];
                 std::string cpath = path + "/components/" + std::to_string(i);
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    Fail(cpath, "expected an object with a \"type\"");
-                    return nullptr;
-                }
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                    return Fail(cpath, "expected an object with a \"type\"");
                 std::string typeName = c["type"].get<std::string>();
                 const ComponentType* type = TypeRegistry::Find(typeName);
-                if (type == nullptr) {
-                    Fail(cpath + "/type", "unknown component type \"" + typeName + "\"");
-                    return nullptr;
-                }
+                if (type == nullptr)
+                    return Fail(cpath + "/type", "unknown component type \"" + typeName + "\"");
                 Component* component = nullptr;
                 if (type == &Transform::StaticType()) component = &o->transform();
                 else if (spec.contains("template")) component = o->GetComponent(*type);
                 if (component == nullptr) {
-                    if (type->IsAbstract()) {
-                        Fail(cpath + "/type", "\"" + typeName + "\" cannot be created on its own");
-                        return nullptr;
-                    }
+                    if (type->IsAbstract())
+                        return Fail(cpath + "/type", "\"" + typeName + "\" cannot be created on its own");
                     component = o->AddComponent(*type);
                 }
                 json fields = c;
@@ -240,26 +347,11 @@ public:
             }
         }
         if (auto kids = spec.find("children"); kids != spec.end()) {
-            if (!kids->is_array()) {
-                Fail(path + "/children", "expected an array of objects");
-                return nullptr;
-            }
+            if (!kids->is_array()) return Fail(path + "/children", "expected an array of objects");
             for (std::size_t i = 0; i < kids->size(); ++i)
-                if (Build((*kids)[i], path + "/children/" + std::to_string(i), tree, o, inTemplate) == nullptr)
-                    return nullptr;
-        }
-        return o;
-    }
-
-    bool ReadFields(PathCodec& codec) {
-        for (PendingFields& p : pending) {
-            std::string why;
-            codec.scope = p.scope;
-            Component* c = p.component;
-            if (!JsonFieldReader::Read(p.fields, codec, p.path, [c](FieldVisitor& v) { c->Fields(v); }, why)) {
-                error = why;
-                return false;
-            }
+                if (Build((*kids)[i], path + "/children/" + std::to_string(i), tree, o, inTemplate) ==
+                    nullptr)
+                    return false;
         }
         return true;
     }
@@ -453,6 +545,7 @@ bool SceneLoader::LoadJson(const json& scene, const std::string& where, std::str
             return false;
         }
     Builder b;
+    b.scene = std::make_shared<SceneFile>();
     std::vector<ObjectTree> trees;
     PathCodec codec;
     const json& objects = scene["objects"];
@@ -469,6 +562,7 @@ bool SceneLoader::LoadJson(const json& scene, const std::string& where, std::str
         error = b.error;
         return false;
     }
+    for (GameObject* r : codec.roots) b.scene->roots.emplace_back(r);
     // Everything is built: adopt all roots, then wake them all before any Start.
     std::vector<GameObject*> roots;
     roots.reserve(trees.size());
@@ -507,6 +601,7 @@ json SceneDump::Dump() {
         entry["path"] = o->Path();
         entry["active"] = o->activeInHierarchy();
         entry["activeSelf"] = o->activeSelf();
+        if (!o->IsBuilt()) entry["built"] = false;
         entry["tag"] = o->tag();
         entry["layer"] = o->layer();
         Vec3 p = o->transform().position();

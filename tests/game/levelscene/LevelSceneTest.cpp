@@ -2,6 +2,7 @@
 // the one being played, and "Next level" builds the next one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -41,10 +42,10 @@ protected:
     void SetUp() override {
         host::ResetGame(1);
         engine::PlayerPrefs::SetStore(&prefs);
+        UseContent(MANSION_TEST_CONTENT_DIR);
         host::InstallEngine(engine::PlatformSettings{});
         sdk::ConfigureSimulatedSdk(sdk::SimSdkSettings{});
         host::RegisterAllTypes();
-        UseContent(MANSION_TEST_CONTENT_DIR);
         listener_ = engine::Log::AddListener([this](const engine::LogMessage& m) {
             if (m.type == engine::LogType::Error || m.type == engine::LogType::Exception)
                 errors.push_back(m.text);
@@ -119,14 +120,53 @@ TEST_F(LevelScene, OnlyTheLayoutBeingPlayedIsBuiltAndNextLevelBuildsTheNextOne) 
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
-// The hidden layouts' own templates are not even read on a first start: without their files
-// the first layout still loads and plays.
-TEST_F(LevelScene, AFirstStartReadsNoTemplateOfTheHiddenLayouts) {
+// The templates a part of a scene names ("template" keys and "template:" references), and
+// those they name in turn: file names under templates/, without ".json".
+void NamedTemplates(const json& part, std::set<std::string>& out) {
+    if (part.is_object()) {
+        for (auto it = part.begin(); it != part.end(); ++it) {
+            if (it.key() == "template" && it->is_string()) out.insert(it->get<std::string>());
+            NamedTemplates(*it, out);
+        }
+    } else if (part.is_array()) {
+        for (const json& e : part) NamedTemplates(e, out);
+    } else if (part.is_string() && part.get<std::string>().rfind("template:", 0) == 0) {
+        out.insert(part.get<std::string>().substr(9));
+    }
+}
+std::set<std::string> TemplatesReached(const fs::path& content, std::set<std::string> names) {
+    std::set<std::string> reached;
+    while (!names.empty()) {
+        std::string name = *names.begin();
+        names.erase(names.begin());
+        // "template:a/b/Child" names the file a/b.json when there is one.
+        while (!fs::exists(content / "templates" / (name + ".json")) && name.find('/') != std::string::npos)
+            name.erase(name.rfind('/'));
+        if (!reached.insert(name).second) continue;
+        NamedTemplates(json::parse(test_support::ReadFile(content / "templates" / (name + ".json"))), names);
+    }
+    return reached;
+}
+
+// What only the hidden layouts use is not even read on a first start: without those template
+// files the first layout loads and plays.
+TEST_F(LevelScene, AFirstStartReadsNoTemplateThatOnlyTheHiddenLayoutsUse) {
     test_support::TempFolder folder;
     const fs::path content = folder / "content";
     fs::copy(MANSION_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
-    for (const char* hidden : {kLayouts[1], kLayouts[2]})
-        ASSERT_TRUE(fs::remove(content / "templates" / (std::string(hidden) + ".json")));
+    std::set<std::string> shown, hidden;
+    const json scene = json::parse(test_support::ReadFile(content / "scenes" / "level.json"));
+    for (const json& o : scene["objects"])
+        NamedTemplates(o, o["name"] == "Level2" || o["name"] == "Level3" ? hidden : shown);
+    const std::set<std::string> used = TemplatesReached(content, shown);
+    std::vector<std::string> hiddenOnly;
+    for (const std::string& name : TemplatesReached(content, hidden))
+        if (!used.contains(name)) hiddenOnly.push_back(name);
+    for (const char* layout : {kLayouts[1], kLayouts[2]})
+        ASSERT_NE(std::find(hiddenOnly.begin(), hiddenOnly.end(), layout), hiddenOnly.end()) << layout;
+    for (const std::string& name : hiddenOnly)
+        ASSERT_TRUE(fs::remove(content / "templates" / (name + ".json"))) << name;
+
     UseContent(content);
     Start(0);
     OnlyLayoutBuilt(0);

@@ -488,8 +488,10 @@ bool Engine::BuildContents(GameObject& object) {
     }
     for (std::size_t i = componentsBefore; i < object.components_.size(); ++i)
         RegisterComponent(*object.components_[i]);
-    // In the object list where a load would have put them: right after the object.
+    // In the object list where a load would have put them: right after the object. The kept
+    // lists of the classes it gained go stale too, though it may stay inactive (a copy's build).
     MarkChanged(made.objects);
+    MarkChanged(std::array{&object});
     auto at = std::find_if(objects_.begin(), objects_.end(),
                            [&object](const std::unique_ptr<GameObject>& p) { return p.get() == &object; });
     objects_.insert(at == objects_.end() ? at : at + 1, std::make_move_iterator(made.objects.begin()),

@@ -5,6 +5,7 @@
 #include "establishment/TileUpgrade.h"
 #include "establishment/WorkerScreen.h"
 #include "game/Avatar.h"
+#include "game/CustomerSpawner.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "game/GameScreen.h"
@@ -41,6 +42,7 @@ void ResetClassState() {
     Port<GameScreen>::Reset();
     Port<WorkerScreen>::Reset();
     Port<PlayerScreen>::Reset();
+    Port<CustomerSpawner>::Reset();
 
     // Kept across a reload: a rebake asked for just before it still runs in the new scene.
     GameManager::navMeshBakeTimer = GameManager::kNoRebakePending;

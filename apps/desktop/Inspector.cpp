@@ -175,7 +175,9 @@ void Inspector::Tree(engine::GameObject& o) {
     if (selected_ == &o) flags |= ImGuiTreeNodeFlags_Selected;
     if (!o.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, kDimColour);
     ImGui::PushID(static_cast<int>(o.handle().index));
-    bool open = ImGui::TreeNodeEx("object", flags, "%s", o.name().c_str());
+    // A stand-in whose contents are built when it is first shown says so instead of looking empty.
+    bool open =
+        ImGui::TreeNodeEx("object", flags, o.IsBuilt() ? "%s" : "%s (not built yet)", o.name().c_str());
     if (!o.activeInHierarchy()) ImGui::PopStyleColor();
     if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) selected_ = &o;
     if (open) {
@@ -191,6 +193,8 @@ void Inspector::Details(engine::GameObject& o) {
     if (ImGui::Checkbox("active", &active)) o.SetActive(active);
     ImGui::SameLine();
     ImGui::TextColored(kDimColour, "tag %s  layer %d", o.tag().c_str(), o.layer());
+    if (!o.IsBuilt())
+        ImGui::TextColored(kDimColour, "Its components and children are built when it is first active.");
     ImGuiFieldVisitor visitor;
     int index = 0;
     for (const auto& c : o.components()) {

@@ -16,7 +16,9 @@
 // "prefs" is the 64-bit FNV-1a hash (16 hex digits) of the store's contents, as the game's writes
 // left them, exactly as `mansion-sim prefs list` prints them. "levels" maps every upgradeable
 // object's identifier to its level (a performer's own level for performers), "tiles" lists the
-// tiles in play, "vips" maps each VIP customer's id to whether it is bought. A field (money and
+// tiles in play, "vips" maps each VIP customer's id to whether it is bought; objects of the
+// layouts not being played are not built, so these list the layout in play and the store keeps
+// what was paid into the others. A field (money and
 // income go together) is left out when it equals the previous line's, and readers carry it
 // forward: most changes are customers saving their places and the income being paid. The first
 // line has them all. A frame that loaded a scene (a level finished or failed) is marked

@@ -6,15 +6,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/Port.h"
 
 namespace game {
 
 using engine::Vec3;
-
-void AISpawner::Describe(engine::ComponentType& t) {
-    // Upgradable objects reach the spawner by this name (they sit below the customers' layer).
-    t.Method("SpawnCustomer", [](engine::Component& c) { static_cast<AISpawner&>(c).SpawnCustomer(); });
-}
 
 void AISpawner::Fields(engine::FieldVisitor& v) {
     Base::Fields(v);
@@ -38,6 +34,7 @@ Vec3 AISpawner::SavedOr(const std::string& key, Vec3 unsaved) const {
 
 void AISpawner::Awake() {
     if (!RegisterInstance(*this)) return;
+    Port<CustomerSpawner>::Bind(*this, *this);
     Points.clear();
     for (std::size_t i = 0; i < AISpawnPoint.size(); ++i) {
         const engine::Transform* point = AISpawnPoint[i].get();
@@ -56,13 +53,15 @@ void AISpawner::SpawnCustomer(Vec3 position) {
     // The number is used up even when no customer can be made, so later customers keep theirs.
     ++AIIndex;
     if (CustomerPrefab.empty()) {
-        engine::Log::Error("AISpawner '" + gameObject().Path() + "': no customer templates; '" + key + "' not created");
+        engine::Log::Error("AISpawner '" + gameObject().Path() + "': no customer templates; '" + key +
+                           "' not created");
         return;
     }
-    const engine::GameObject* prefab = CustomerPrefab[engine::Random::Range(0, static_cast<int>(CustomerPrefab.size()))].get();
+    const engine::GameObject* prefab =
+        CustomerPrefab[engine::Random::Range(0, static_cast<int>(CustomerPrefab.size()))].get();
     if (prefab == nullptr) {
-        engine::Log::Error("AISpawner '" + gameObject().Path() + "': a customer template is missing; '" + key +
-                           "' not created");
+        engine::Log::Error("AISpawner '" + gameObject().Path() + "': a customer template is missing; '" +
+                           key + "' not created");
         return;
     }
     engine::GameObject* customer = engine::Instantiate(*prefab, position, engine::Quat::Identity());

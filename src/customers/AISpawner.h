@@ -13,20 +13,20 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
+#include "game/CustomerSpawner.h"
 #include "services/game/Singleton.h"
 
 namespace game {
 
 class AIController;
 
-class AISpawner final : public engine::Component, public Singleton<AISpawner> {
+class AISpawner final : public engine::Component, public Singleton<AISpawner>, public CustomerSpawner {
     MANSION_COMPONENT(AISpawner, engine::Component)
 
 public:
     static constexpr float kSpawnHeight = 1;  // [units] customers are placed this high and land
     static constexpr const char* kKeyPrefix = "AI_";
 
-    static void Describe(engine::ComponentType& t);
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
 
@@ -34,7 +34,7 @@ public:
     void SpawnCustomer(engine::Vec3 position);
     // The next-numbered customer where it was last saved, else at the spawner's position
     // (upgradable objects that bring a customer call this, also while restoring).
-    void SpawnCustomer();
+    void SpawnCustomer() override;
 
     // "AI_" + index.
     static std::string CustomerKey(std::int32_t index);

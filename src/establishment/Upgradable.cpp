@@ -11,6 +11,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "establishment/ProgressClock.h"
 #include "game/Avatar.h"
+#include "game/CustomerSpawner.h"
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
 #include "game/Port.h"
@@ -400,16 +401,10 @@ void Upgradable::UpdateNavMesh() {
 }
 
 void Upgradable::SpawnCustomer() {
-    // The customer spawner sits above this layer; it is reached by its registered class name.
-    const engine::ComponentType* spawner = engine::TypeRegistry::Find("AISpawner");
-    if (spawner != nullptr) {
-        for (const auto& o : engine::Engine::Get().Objects()) {
-            if (!o->activeInHierarchy()) continue;
-            if (engine::Component* c = o->GetComponent(*spawner)) {
-                c->CallMethod("SpawnCustomer");
-                return;
-            }
-        }
+    // The customer spawner sits beside this layer and is reached through its port.
+    if (CustomerSpawner* spawner = Port<CustomerSpawner>::Get()) {
+        spawner->SpawnCustomer();
+        return;
     }
     engine::Log::Warning("Upgradable '" + gameObject().Path() + "': no live AISpawner to spawn a customer");
 }

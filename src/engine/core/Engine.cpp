@@ -283,6 +283,7 @@ void Engine::OnComponentAdded(const Component& c) {
 
 void Engine::ApplyActivation(GameObject& o, bool parentActive) {
     bool active = parentActive && o.activeSelf_;
+    if (active && o.deferred_ != nullptr && o.adopted_) BuildContents(o);
     bool changed = active != o.activeInHierarchy_;
     o.activeInHierarchy_ = active;
     if (changed) MarkChanged(std::array{&o});
@@ -371,11 +372,22 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 }
 
 ObjectTree Engine::CloneDetached(const GameObject& original) {
+    ObjectTree tree;
+    Clone(original, nullptr, tree);
+    return tree;
+}
+
+void Engine::CloneInto(const GameObject& original, GameObject& root, ObjectTree& made) {
+    Clone(original, &root, made);
+}
+
+void Engine::Clone(const GameObject& original, GameObject* into, ObjectTree& tree) {
+    // Whatever a loader left unbuilt in the original is built first, so the copy is whole.
+    BuildUnbuiltIn(original);
     // Original → copy for every object and component of the tree: references inside it are
     // redirected to the copy, references leaving it stay.
     std::unordered_map<const Object*, Object*> copies;
     std::vector<std::pair<Component*, Component*>> pairs;
-    ObjectTree tree;
     std::size_t objects = 0, components = 0;
     auto count = [&](auto& self, const GameObject& o) -> void {
         ++objects;
@@ -385,13 +397,18 @@ ObjectTree Engine::CloneDetached(const GameObject& original) {
     count(count, original);
     copies.reserve(objects + components);
     pairs.reserve(components);
-    tree.objects.reserve(objects);
+    tree.objects.reserve(tree.objects.size() + objects);
 
     std::function<void(const GameObject&, Transform*)> copy = [&](const GameObject& src, Transform* parent) {
-        GameObject* d = tree.Add(src.name(), nullptr);
+        GameObject* d = nullptr;
+        if (parent == nullptr && into != nullptr) {
+            d = into;
+        } else {
+            d = tree.Add(src.name(), nullptr);
+            d->activeSelf_ = src.activeSelf_;
+        }
         d->tag_ = src.tag_;
         d->layer_ = src.layer_;
-        d->activeSelf_ = src.activeSelf_;
         copies[&src] = d;
         for (auto& c : src.components_) {
             Component* made = nullptr;
@@ -420,7 +437,69 @@ ObjectTree Engine::CloneDetached(const GameObject& original) {
         if (!fields.Copy(*src, *dst, error))
             Log::Error("Copying " + src->Type().Name() + " failed: " + src->gameObject().Path() + ": " +
                        error);
-    return tree;
+}
+
+void Engine::BuildUnbuiltIn(const GameObject& root) {
+    if (root.scene_ == SceneSlot::Template) return;  // templates are always whole
+    // Building adds children: walk a snapshot, then what the build added.
+    auto& o = const_cast<GameObject&>(root);
+    if (o.deferred_ != nullptr) BuildContents(o);
+    std::vector<Transform*> children = o.transform_->children_;
+    for (Transform* child : children) BuildUnbuiltIn(child->gameObject());
+}
+
+bool Engine::BuildContents(GameObject& object) {
+    if (object.deferred_ == nullptr) return true;
+    std::unique_ptr<DeferredContents> contents = std::move(object.deferred_);
+    if (!object.adopted_) {
+        Log::Error("'" + object.Path() + "': contents can be built only once the object is in a scene");
+        return false;
+    }
+    const std::size_t componentsBefore = object.components_.size();
+    const std::size_t childrenBefore = object.transform_->children_.size();
+    const std::string tag = object.tag_;
+    const int layer = object.layer_;
+    const Vec3 position = object.transform_->localPosition(), scale = object.transform_->localScale();
+    const Quat rotation = object.transform_->localRotation();
+    ObjectTree made;
+    std::string error;
+    // Not adopted while it is built: components added now are registered with the rest below,
+    // or dropped with them.
+    object.adopted_ = false;
+    bool built = false;
+    try {
+        built = contents->Build(object, made, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "an unknown exception";
+    }
+    object.adopted_ = true;
+    if (!built) {
+        object.components_.resize(componentsBefore);
+        object.transform_->children_.resize(childrenBefore);
+        object.tag_ = tag;
+        object.layer_ = layer;
+        object.transform_->SetLocalPosition(position);
+        object.transform_->SetLocalRotation(rotation);
+        object.transform_->SetLocalScale(scale);
+        Log::Error("Building the contents of '" + object.Path() + "' failed: " + error);
+        return false;
+    }
+    for (std::size_t i = componentsBefore; i < object.components_.size(); ++i)
+        RegisterComponent(*object.components_[i]);
+    // In the object list where a load would have put them: right after the object. The kept
+    // lists of the classes it gained go stale too, though it may stay inactive (a copy's build).
+    MarkChanged(made.objects);
+    MarkChanged(std::array{&object});
+    auto at = std::find_if(objects_.begin(), objects_.end(),
+                           [&object](const std::unique_ptr<GameObject>& p) { return p.get() == &object; });
+    objects_.insert(at == objects_.end() ? at : at + 1, std::make_move_iterator(made.objects.begin()),
+                    std::make_move_iterator(made.objects.end()));
+    const std::vector<Transform*> children = object.transform_->children_;
+    for (std::size_t i = childrenBefore; i < children.size(); ++i)
+        AdoptTree(children[i]->gameObject(), object.scene_);
+    return true;
 }
 
 void Engine::MarkTemplate(ObjectTree& tree) {

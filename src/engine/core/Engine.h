@@ -72,6 +72,14 @@ public:
                             Transform* parent = nullptr);
     // A detached copy, not yet in any scene (templates are built this way).
     ObjectTree CloneDetached(const GameObject& original);
+    // The same into `root`, an object of the caller's: it takes the original's components, tag,
+    // layer and placement (keeping its name and active flag), and copies of the original's
+    // children, listed in `made`, go below it. References to the original now point at `root`.
+    void CloneInto(const GameObject& original, GameObject& root, ObjectTree& made);
+    // Builds the contents a loader left unbuilt (GameObject::DeferContents) now; the engine does
+    // this itself when such an object first becomes active in the hierarchy and before it is
+    // copied. False when the build failed: the error is logged once and the object stays empty.
+    bool BuildContents(GameObject& object);
     // Marks a detached tree as a template: never adopted, never ticked, copied by Instantiate.
     static void MarkTemplate(ObjectTree& tree);
 
@@ -152,6 +160,8 @@ private:
     void UnloadActiveScene();
     void AdoptTree(GameObject& o, SceneSlot slot);
     GameObject* Place(ObjectTree tree, Transform* parent);
+    void Clone(const GameObject& original, GameObject* into, ObjectTree& tree);
+    void BuildUnbuiltIn(const GameObject& root);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::uint64_t structureVersion_ = 1;

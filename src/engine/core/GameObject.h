@@ -14,6 +14,19 @@ namespace engine {
 // Scenes an object can belong to. Templates are kept out of every frame.
 enum class SceneSlot : std::uint8_t { Active, Persistent, Template };
 
+class GameObject;
+struct ObjectTree;
+
+// The contents of an object that a loader leaves unbuilt until they are needed: a part of a
+// scene that may never be shown (a level layout that is not played) then costs nothing.
+class DeferredContents {
+public:
+    virtual ~DeferredContents() = default;
+    // Adds components to `object` and builds the objects below it, each listed in `made`. On
+    // false the engine takes back everything added and reports `error`.
+    virtual bool Build(GameObject& object, ObjectTree& made, std::string& error) = 0;
+};
+
 class GameObject final : public Object {
 public:
     explicit GameObject(std::string name = "GameObject");
@@ -33,6 +46,13 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
+
+    // False while the object is a stand-in for contents still to be built: it has its name, tag,
+    // layer, active flag and placement, but no components or children yet. The engine builds
+    // them when the object first becomes active in the hierarchy, and before it is copied.
+    bool IsBuilt() const { return deferred_ == nullptr; }
+    // For loaders, before the object is adopted.
+    void DeferContents(std::unique_ptr<DeferredContents> contents) { deferred_ = std::move(contents); }
 
     Transform& transform() { return *transform_; }
     const Transform& transform() const { return *transform_; }
@@ -96,6 +116,7 @@ private:
     bool adopted_ = false;            // registered with the engine's object lists
     Transform* transform_ = nullptr;  // components_[0]
     std::vector<std::unique_ptr<Component>> components_;
+    std::unique_ptr<DeferredContents> deferred_;
 };
 
 template <class T>

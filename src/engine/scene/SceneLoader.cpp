@@ -39,6 +39,48 @@ struct PendingFields {
     GameObject* scope;  // templates: paths resolve below this root; scenes: nullptr
 };
 
+// What the deferred objects of one scene file share: the file's roots, which their paths
+// start from when they are built later, and the file's text, which their specs point into.
+struct SceneFile {
+    std::vector<Ref<GameObject>> roots;
+    std::shared_ptr<const JsonDocument> document;
+};
+
+// A scene object is left unbuilt when it is a named template instance that the file makes
+// inactive: its template, overrides and children are read when it first becomes active.
+bool BuiltWhenShown(const JsonValue& spec) {
+    const JsonValue* active = spec.Find("active");
+    const JsonValue* name = spec.Find("name");
+    const JsonValue* t = spec.Find("template");
+    return active != nullptr && active->IsBoolean() && !active->AsBoolean() && name != nullptr &&
+           name->IsString() && t != nullptr && t->IsString();
+}
+
+// The object on the way to `path` whose contents are not built yet, if any: nothing can
+// point below it (or at its components) until it is first shown.
+const GameObject* UnbuiltOnTheWay(const std::vector<GameObject*>& roots, std::string_view path) {
+    std::size_t slash = path.find('/');
+    const GameObject* at = nullptr;
+    for (GameObject* r : roots)
+        if (r->name() == path.substr(0, slash)) at = r;
+    while (at != nullptr) {
+        if (!at->IsBuilt()) return at;
+        if (slash == std::string_view::npos) return nullptr;
+        path.remove_prefix(slash + 1);
+        slash = path.find('/');
+        const GameObject* next = nullptr;
+        for (const Transform* child : at->transform().children())
+            if (child->gameObject().name() == path.substr(0, slash)) next = &child->gameObject();
+        at = next;
+    }
+    return nullptr;
+}
+
+std::string NotBuiltYet(const GameObject& unbuilt) {
+    return "\"" + unbuilt.Path() +
+           "\" is built only when it is first active; nothing outside it can point into it";
+}
+
 struct TemplateEntry {
     ObjectTree tree;
     std::string name;
@@ -138,7 +180,9 @@ public:
             target = FindInRoots(roots, text);
         }
         if (target == nullptr) {
-            error = wanted() + " (nothing is at \"" + std::string(text) + "\")";
+            const GameObject* unbuilt = scope == nullptr ? UnbuiltOnTheWay(roots, text) : nullptr;
+            error = wanted() + (unbuilt != nullptr ? " (" + NotBuiltYet(*unbuilt) + ")"
+                                                   : " (nothing is at \"" + std::string(text) + "\")");
             return false;
         }
         if (type == nullptr) {
@@ -147,7 +191,9 @@ public:
         }
         Component* c = target->GetComponent(*type);
         if (c == nullptr) {
-            error = wanted() + " (\"" + std::string(text) + "\" has no " + type->Name() + ")";
+            error =
+                wanted() + (target->IsBuilt() ? " (\"" + std::string(text) + "\" has no " + type->Name() + ")"
+                                              : " (" + NotBuiltYet(*target) + ")");
             return false;
         }
         out = c;
@@ -178,6 +224,8 @@ class Builder {
 public:
     std::vector<PendingFields> pending;
     std::string error;
+    // Scenes only: where objects left unbuilt find the file's roots and text later.
+    std::shared_ptr<SceneFile> scene;
 
     // The first step of a file's objects; it and the steps below live as long as the builder.
     const Where& Top(std::string text) {
@@ -207,9 +255,10 @@ public:
                 return nullptr;
             }
 
+        const bool deferred = !inTemplate && scene != nullptr && BuiltWhenShown(spec);
         GameObject* o = nullptr;
         const JsonValue* templateName = spec.Find("template");
-        if (templateName != nullptr) {
+        if (templateName != nullptr && !deferred) {
             if (!templateName->IsString()) {
                 Fail(at.Text() + "/template", "expected the name of a template");
                 return nullptr;
@@ -262,24 +311,54 @@ public:
         o->transform().SetLocalPosition(position);
         o->transform().SetLocalRotation(rotation);
         o->transform().SetLocalScale(scale);
+        if (deferred) {
+            o->DeferContents(std::make_unique<DeferredInstance>(spec, at.Text(), scene));
+            return o;
+        }
+        return BuildParts(spec, at, tree, o, inTemplate) ? o : nullptr;
+    }
 
+    // The contents of a deferred template instance `o`, which a load made from `spec` earlier:
+    // what the file gives (tag, layer, placement) stays as `o` has it now, the rest comes from
+    // the template.
+    bool BuildInto(const JsonValue& spec, const Where& at, ObjectTree& made, GameObject& o) {
+        std::string why;
+        const GameObject* original = Templates::Load(spec.Find("template")->AsString(), why);
+        if (original == nullptr) return Fail(at.Text() + "/template", why);
+        const std::string tag = o.tag();
+        const int layer = o.layer();
+        const Vec3 position = o.transform().localPosition(), scale = o.transform().localScale();
+        const Quat rotation = o.transform().localRotation();
+        Engine::Get().CloneInto(*original, o, made);
+        if (spec.Find("tag") != nullptr) o.SetTag(tag);
+        if (spec.Find("layer") != nullptr) o.SetLayer(layer);
+        if (spec.Find("position") != nullptr) o.transform().SetLocalPosition(position);
+        if (spec.Find("rotation") != nullptr) o.transform().SetLocalRotation(rotation);
+        if (spec.Find("scale") != nullptr) o.transform().SetLocalScale(scale);
+        return BuildParts(spec, at, made, &o, false);
+    }
+
+    // Components (new ones, or overrides of a template's) and children of `spec` on `o`.
+    bool BuildParts(const JsonValue& spec, const Where& at, ObjectTree& tree, GameObject* o,
+                    bool inTemplate) {
+        const JsonValue* templateName = spec.Find("template");
         if (const JsonValue* comps = spec.Find("components")) {
             if (!comps->IsArray()) {
                 Fail(at.Text() + "/components", "expected an array of components");
-                return nullptr;
+                return false;
             }
             for (std::size_t i = 0; i < comps->Size(); ++i) {
                 const JsonValue& c = (*comps)[i];
                 const JsonValue* typeName = c.Find("type");
                 if (typeName == nullptr || !typeName->IsString()) {
                     Fail(at.Component(i), "expected an object with a \"type\"");
-                    return nullptr;
+                    return false;
                 }
                 const ComponentType* type = TypeRegistry::Find(typeName->AsString());
                 if (type == nullptr) {
                     Fail(at.Component(i) + "/type",
                          "unknown component type \"" + std::string(typeName->AsString()) + "\"");
-                    return nullptr;
+                    return false;
                 }
                 Component* component = nullptr;
                 if (type == &Transform::StaticType())
@@ -290,7 +369,7 @@ public:
                     if (type->IsAbstract()) {
                         Fail(at.Component(i) + "/type",
                              "\"" + std::string(typeName->AsString()) + "\" cannot be created on its own");
-                        return nullptr;
+                        return false;
                     }
                     component = o->AddComponent(*type);
                 }
@@ -300,13 +379,13 @@ public:
         if (const JsonValue* kids = spec.Find("children")) {
             if (!kids->IsArray()) {
                 Fail(at.Text() + "/children", "expected an array of objects");
-                return nullptr;
+                return false;
             }
             for (std::size_t i = 0; i < kids->Size(); ++i)
                 if (Build((*kids)[i], steps_.emplace_back(Where{&at, {}, i}), tree, o, inTemplate) == nullptr)
-                    return nullptr;
+                    return false;
         }
-        return o;
+        return true;
     }
 
     bool ReadFields(PathCodec& codec) {
@@ -328,6 +407,31 @@ public:
     }
 
 private:
+    // A template instance of a scene that the file makes inactive, built when first shown.
+    class DeferredInstance final : public DeferredContents {
+    public:
+        DeferredInstance(const JsonValue& spec, std::string path, std::shared_ptr<SceneFile> scene)
+            : spec_(&spec), path_(std::move(path)), scene_(std::move(scene)) {}
+
+        bool Build(GameObject& object, ObjectTree& made, std::string& error) override {
+            Builder b;
+            b.scene = scene_;
+            PathCodec codec;
+            for (const Ref<GameObject>& r : scene_->roots)
+                if (GameObject* root = r.get()) codec.roots.push_back(root);
+            if (!b.BuildInto(*spec_, b.Top(path_), made, object) || !b.ReadFields(codec)) {
+                error = b.error;
+                return false;
+            }
+            return true;
+        }
+
+    private:
+        const JsonValue* spec_;  // in scene_->document
+        std::string path_;
+        std::shared_ptr<SceneFile> scene_;
+    };
+
     std::deque<Where> steps_;
     std::deque<std::string> tops_;
 };
@@ -483,16 +587,18 @@ void SceneLoader::Install() {
 bool SceneLoader::LoadFile(const std::filesystem::path& file, std::string& error) {
     std::string text;
     if (!ReadFile(file, text, error)) return false;
-    JsonDocument doc;
-    if (!ParseJson(std::move(text), file.string(), doc, error)) return false;
-    return LoadDocument(doc.Root(), file.string(), error);
+    auto doc = std::make_shared<JsonDocument>();
+    if (!ParseJson(std::move(text), file.string(), *doc, error)) return false;
+    return LoadScene(std::move(doc), file.string(), error);
 }
 
 bool SceneLoader::LoadJson(const json& scene, const std::string& where, std::string& error) {
-    return LoadDocument(JsonDocument::FromJson(scene).Root(), where, error);
+    return LoadScene(std::make_shared<JsonDocument>(JsonDocument::FromJson(scene)), where, error);
 }
 
-bool SceneLoader::LoadDocument(const JsonValue& scene, const std::string& where, std::string& error) {
+bool SceneLoader::LoadScene(std::shared_ptr<const JsonDocument> document, const std::string& where,
+                            std::string& error) {
+    const JsonValue& scene = document->Root();
     const JsonValue* objects = scene.Find("objects");
     if (objects == nullptr || !objects->IsArray()) {
         error = where + ": expected {\"objects\": [...]}";
@@ -504,6 +610,8 @@ bool SceneLoader::LoadDocument(const JsonValue& scene, const std::string& where,
             return false;
         }
     Builder b;
+    b.scene = std::make_shared<SceneFile>();
+    b.scene->document = std::move(document);
     std::vector<ObjectTree> trees;
     PathCodec codec;
     for (std::size_t i = 0; i < objects->Size(); ++i) {
@@ -520,6 +628,7 @@ bool SceneLoader::LoadDocument(const JsonValue& scene, const std::string& where,
         error = b.error;
         return false;
     }
+    for (GameObject* r : codec.roots) b.scene->roots.emplace_back(r);
     // Everything is built: adopt all roots, then wake them all before any Start.
     std::vector<GameObject*> roots;
     roots.reserve(trees.size());
@@ -559,6 +668,7 @@ json SceneDump::Dump() {
         entry["path"] = o->Path();
         entry["active"] = o->activeInHierarchy();
         entry["activeSelf"] = o->activeSelf();
+        if (!o->IsBuilt()) entry["built"] = false;
         entry["tag"] = o->tag();
         entry["layer"] = o->layer();
         Vec3 p = o->transform().position();

@@ -268,6 +268,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"VectorBeyondFloatRange", R"({"objects": [{"name": "A", "position": [0, -3.5e38, 0]}]})",
                  "position: expected a number within a 32-bit float's range (up to 3.4028235e38 either way), "
                  "not -3.5e+38"},
+        // An inactive template instance is built only when first shown: nothing can point
+        // below it, or at its components, before then.
+        BadScene{"PathIntoAnUnbuiltObject",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "Later/Shine"}]},
+                                 {"name": "Later", "template": "coin", "active": false}]})",
+                 "target: expected a path to an object (\"Later\" is built only when it is first active"},
+        BadScene{"ComponentOfAnUnbuiltObject",
+                 R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "Later"}]},
+                                 {"name": "Later", "template": "coin", "active": false}]})",
+                 "peer: expected a path to an object with a Probe (\"Later\" is built only when it is first "
+                 "active"},
         BadScene{"ColourBeyondFloatRange",
                  R"({"objects": [{"name": "A", "components": [{"type": "Probe", "tint": [1, 1, 1, 1e39]}]}]})",
                  "tint: expected a number within a 32-bit float's range"}),
@@ -314,6 +325,145 @@ TEST_F(SceneFiles, DumpListsEveryObjectWithFieldsAndRunTimeState) {
     EXPECT_EQ(fields["prefab"], "template:coin/Shine");
     EXPECT_EQ(fields["target"], "A");
 }
+
+// ---- template instances built when first shown ----
+
+// An inactive template instance with overrides and a child of its own, and an object outside
+// it that points at it (the object itself, as the game manager's list of layouts does).
+constexpr const char* kShownLater = R"({"objects": [
+    {"name": "Keeper", "components": [{"type": "Probe", "target": "Later"}]},
+    {"name": "Later", "template": "coin", "active": false, "position": [5, 0, 0],
+     "components": [{"type": "Probe", "count": 9, "peer": "Keeper"}],
+     "children": [{"name": "Extra", "components": [{"type": "Probe", "target": "Later/Shine", "peer": "Later"}]}]}
+]})";
+
+class ShownLater : public SceneFiles {
+protected:
+    void LoadShownLater() {
+        std::string error;
+        ASSERT_TRUE(Load(kShownLater, error)) << error;
+        keeper = Engine::Get().Find("Keeper")->GetComponent<Probe>();
+        later = keeper->target.get();
+        ASSERT_NE(later, nullptr);
+    }
+    static Probe* ProbeAt(GameObject& root, std::string_view path) {
+        Transform* t = root.transform().Find(path);
+        return t != nullptr ? t->gameObject().GetComponent<Probe>() : nullptr;
+    }
+    Probe* keeper = nullptr;
+    GameObject* later = nullptr;
+};
+
+TEST_F(ShownLater, AnInactiveTemplateInstanceIsBuiltWhenFirstShownWithItsOverridesChildrenAndPaths) {
+    LoadShownLater();
+    EXPECT_FALSE(later->IsBuilt());
+    EXPECT_EQ(later->components().size(), 1u) << "only its transform";
+    EXPECT_EQ(later->transform().childCount(), 0u);
+    EXPECT_EQ(later->transform().position(), Vec3(5, 0, 0)) << "placed as the file says";
+    json dump = SceneDump::Dump();
+    ASSERT_EQ(dump.size(), 2u) << "the dump lists what exists";
+    EXPECT_EQ(dump[1]["path"], "Later");
+    EXPECT_EQ(dump[1]["built"], false);
+    EXPECT_FALSE(dump[0].contains("built"));
+
+    later->SetActive(true);
+    ASSERT_TRUE(later->IsBuilt());
+    EXPECT_EQ(keeper->target.get(), later) << "references to the object stay";
+    EXPECT_EQ(later->tag(), "Collectable") << "what the file leaves out comes from the template";
+    EXPECT_EQ(later->transform().position(), Vec3(5, 0, 0));
+    Probe* own = later->GetComponent<Probe>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(later->GetComponents<Probe>().size(), 1u) << "the override patches the template's Probe";
+    EXPECT_EQ(own->count, 9);
+    EXPECT_EQ(own->peer.get(), keeper) << "paths start from the file's roots";
+    EXPECT_EQ(own->target.get(), later) << "the template's root is the object itself";
+    Probe* shine = ProbeAt(*later, "Shine");
+    Probe* extra = ProbeAt(*later, "Extra");
+    ASSERT_TRUE(shine && extra);
+    EXPECT_EQ(shine->target.get(), later);
+    EXPECT_EQ(shine->peer.get(), own);
+    EXPECT_EQ(extra->target.get(), &shine->gameObject());
+    EXPECT_EQ(extra->peer.get(), own);
+
+    test_support::Frames(1);
+    for (Probe* p : {own, shine, extra}) {
+        EXPECT_TRUE(p->started) << p->gameObject().Path();
+        EXPECT_EQ(p->ticks, 1) << p->gameObject().Path();
+    }
+    EXPECT_EQ(Engine::Get().Objects().size(), 4u);
+    EXPECT_EQ(SceneDump::Dump().size(), 4u);
+}
+
+TEST_F(ShownLater, ACopyOfAnUnbuiltObjectIsWholeAndTheOriginalStaysHidden) {
+    LoadShownLater();
+    GameObject* copy = Engine::Get().Instantiate(*later);
+    EXPECT_TRUE(later->IsBuilt()) << "built to be copied";
+    EXPECT_FALSE(later->activeInHierarchy());
+    ASSERT_NE(copy->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<Probe>()->count, 9);
+    ASSERT_NE(ProbeAt(*copy, "Extra"), nullptr);
+    EXPECT_EQ(ProbeAt(*copy, "Extra")->peer.get(), copy->GetComponent<Probe>()) << "remapped into the copy";
+
+    copy->SetActive(true);
+    test_support::Frames(1);
+    EXPECT_TRUE(copy->GetComponent<Probe>()->started);
+    EXPECT_FALSE(later->GetComponent<Probe>()->started) << "the original is still hidden";
+}
+
+struct LaterFault {
+    const char* name;
+    const char* later;     // the inactive instance, as the file gives it
+    const char* expected;  // must appear in the error
+};
+
+class ShownLaterFaults : public ShownLater, public ::testing::WithParamInterface<LaterFault> {};
+
+// The file loads (the broken part is not read yet); the error shows when the object is first
+// shown, once, naming the file and key, and the object stays as it was: empty. The rest plays on.
+TEST_P(ShownLaterFaults, AreLoggedOnceWhenFirstShownAndLeaveTheObjectEmpty) {
+    std::vector<std::string> errors;
+    const Log::ListenerId listener = Log::AddListener([&errors](const LogMessage& m) {
+        if (m.type == LogType::Error) errors.push_back(m.text);
+    });
+    std::string error;
+    const std::string scene =
+        R"({"objects": [{"name": "Keeper", "components": [{"type": "Probe", "target": "Later"}]},
+                                              )" +
+        std::string(GetParam().later) + "]}";
+    ASSERT_TRUE(Load(scene, error)) << error;
+    GameObject* shown = Engine::Get().Find("Keeper")->GetComponent<Probe>()->target.get();
+    ASSERT_NE(shown, nullptr);
+    shown->SetActive(true);
+    test_support::Frames(2);
+    shown->SetActive(false);
+    shown->SetActive(true);
+    Log::RemoveListener(listener);
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("'Later'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("test.json: /objects/1"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(GetParam().expected), std::string::npos) << errors[0];
+    EXPECT_EQ(shown->components().size(), 1u) << "nothing of a half build is kept";
+    EXPECT_EQ(shown->transform().childCount(), 0u);
+    EXPECT_EQ(shown->tag(), "Untagged");
+    EXPECT_EQ(Engine::Get().Objects().size(), 2u);
+    EXPECT_EQ(Engine::Get().Find("Keeper")->GetComponent<Probe>()->ticks, 2) << "the game goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShownLaterFaults,
+    ::testing::Values(LaterFault{"MissingTemplate",
+                                 R"({"name": "Later", "template": "ghost", "active": false})",
+                                 "templates/ghost.json: cannot be read"},
+                      LaterFault{"UnknownOverrideField",
+                                 R"({"name": "Later", "template": "coin", "active": false,
+                       "components": [{"type": "Probe", "cuont": 1}]})",
+                                 "/components/0/cuont: expected a known field"},
+                      LaterFault{"DanglingPathInAChild",
+                                 R"({"name": "Later", "template": "coin", "active": false,
+                       "children": [{"name": "Extra", "components": [{"type": "Probe", "target": "Later/Nowhere"}]}]})",
+                                 "nothing is at \"Later/Nowhere\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Content, NamesResolveOnlyInsideTheContentFolder) {
     Content::SetRoot(fs::temp_directory_path());

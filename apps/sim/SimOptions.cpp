@@ -33,6 +33,48 @@ CLI::Validator AttributionValue() {
         "");
 }
 
+// The sweep's own words; what needs files or the whole list is checked when the sweep starts.
+void AddSweepCommands(CLI::App& app, CLI::App*& sweep, CLI::App*& merge, SweepOptions& o) {
+    sweep = app.add_subcommand(
+        "sweep",
+        "run many bot players per variant of the remote configuration, in parallel, and compare them");
+    sweep->add_option("--players", o.players, "players per variant")
+        ->type_name("N")
+        ->required()
+        ->check(cli::WholeNumber(1, 100'000'000, "a number of players >= 1"));
+    sweep->add_option("--seconds", o.seconds, "game time each player plays, in seconds")
+        ->type_name("S")
+        ->required()
+        ->check(cli::NumberAbove(0, 1e9, "a game time in seconds > 0"));
+    sweep
+        ->add_option("--variant", o.variants,
+                     "a variant: its name and the remote configuration its players get (repeatable; default: "
+                     "baseline on the shipped configuration)")
+        ->type_name("NAME=REMOTE_CONFIG.json")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    sweep->add_option("--out", o.out, "the sweep's folder: players, tables and report")
+        ->type_name("DIR")
+        ->required();
+    sweep->add_option("--jobs", o.jobs, "players run at a time (default: every logical core)")
+        ->type_name("J")
+        ->check(cli::WholeNumber(1, 4096, "a number of processes >= 1"));
+    sweep->add_option("--seed", o.seedBase, "player i gets the seed BASE + i (default 1)")
+        ->type_name("BASE")
+        ->check(cli::Count("a whole number"));
+    sweep->add_option("--shard", o.shard, "run only the players i with i % M == K - 1 (K counts from 1)")
+        ->type_name("K/M");
+    sweep
+        ->add_option("--content", o.content,
+                     "the game's content for every player (default: next to the program)")
+        ->type_name("DIR");
+
+    merge = app.add_subcommand("sweep-merge",
+                               "join the shards of one sweep into the tables and report of one run");
+    merge->add_option("DIR", o.inputs, "the shards' folders, each shard once")->required();
+    merge->add_option("--out", o.out, "where the merged tables and report go")->type_name("DIR")->required();
+}
+
 }  // namespace
 
 // Words the command line reads before they become options.
@@ -49,6 +91,8 @@ struct SimCommandLine::Words {
     std::string notificationsCommand;
     CLI::App* impressions = nullptr;
     std::string impressionsPrefs, impressionsData, impressionsUrl;
+    CLI::App* sweep = nullptr;
+    CLI::App* sweepMerge = nullptr;
 };
 
 SimCommandLine::SimCommandLine()
@@ -189,6 +233,8 @@ SimCommandLine::SimCommandLine()
         ->fallthrough()
         ->add_option("--revenue-url", w.impressionsUrl, "the revenue server (default http://127.0.0.1:8085)")
         ->type_name("URL");
+
+    AddSweepCommands(app, w.sweep, w.sweepMerge, command_.sweep);
 }
 
 SimCommandLine::~SimCommandLine() = default;
@@ -208,6 +254,10 @@ bool SimCommandLine::Parse(const std::vector<std::string>& args, std::string& er
 
 bool SimCommandLine::Finish(std::string& error) {
     Words& w = *words_;
+    if (w.sweep->parsed() || w.sweepMerge->parsed()) {
+        command_.kind = w.sweep->parsed() ? SimCommand::Kind::Sweep : SimCommand::Kind::SweepMerge;
+        return true;
+    }
     if (w.prefs->parsed()) {
         CLI::App* which = w.prefs->get_subcommands().front();
         const std::string& name = which->get_name();

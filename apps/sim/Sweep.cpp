@@ -172,12 +172,12 @@ bool CheckOut(const fs::path& out, const SweepManifest& manifest, const std::str
                 flag + ": '" + out.string() + "' holds a sweep.json this program cannot read (" + why + ")";
             return false;
         }
-        std::string difference = manifest.Difference(there);
+        std::string difference = manifest.Difference(there, "it", "this sweep");
         if (difference.empty() &&
             (there.shardIndex != manifest.shardIndex || there.shardCount != manifest.shardCount))
-            difference = "shard " + std::to_string(there.shardIndex) + "/" +
-                         std::to_string(there.shardCount) + " against " +
-                         std::to_string(manifest.shardIndex) + "/" + std::to_string(manifest.shardCount);
+            difference = "shard: " + std::to_string(there.shardIndex) + "/" +
+                         std::to_string(there.shardCount) + " in it, " + std::to_string(manifest.shardIndex) +
+                         "/" + std::to_string(manifest.shardCount) + " in this sweep";
         if (!difference.empty()) {
             error = flag + ": '" + out.string() + "' holds another sweep's results (" + difference +
                     "); name another folder or remove it";
@@ -420,7 +420,7 @@ std::vector<PlayerOutcome> ReadOutcomes(const SweepManifest& manifest,
 }
 
 int Refuse(std::ostream& err, const std::string& command, const std::string& error) {
-    err << "mansion-sim " << command << ": " << error << "\n";
+    err << "mansion-sim: " << command << ": " << error << "\n";
     return 2;
 }
 
@@ -576,7 +576,9 @@ int RunSweepMerge(const SweepOptions& o, std::ostream& err) {
         if (!SweepManifest::FromJson(nlohmann::json::parse(text, nullptr, false), m, why))
             return Refuse(err, "sweep-merge", "'" + input + "/sweep.json': " + why);
         if (!shards.empty()) {
-            if (std::string difference = shards.front().Difference(m); !difference.empty())
+            if (std::string difference =
+                    shards.front().Difference(m, "'" + input + "'", "'" + o.inputs.front() + "'");
+                !difference.empty())
                 return Refuse(
                     err, "sweep-merge",
                     "'" + input + "' is another sweep than '" + o.inputs.front() + "' (" + difference + ")");

@@ -97,9 +97,10 @@ bool SweepManifest::FromJson(const nlohmann::json& j, SweepManifest& out, std::s
     return true;
 }
 
-std::string SweepManifest::Difference(const SweepManifest& o) const {
-    auto against = [](const std::string& what, const std::string& a, const std::string& b) {
-        return what + " " + a + " against " + b;
+std::string SweepManifest::Difference(const SweepManifest& o, const std::string& otherLabel,
+                                      const std::string& thisLabel) const {
+    auto against = [&](const std::string& what, const std::string& a, const std::string& b) {
+        return what + ": " + a + " in " + otherLabel + ", " + b + " in " + thisLabel;
     };
     if (players != o.players) return against("players", std::to_string(o.players), std::to_string(players));
     if (seconds != o.seconds) return against("seconds", Figure(o.seconds), Figure(seconds));
@@ -113,13 +114,9 @@ std::string SweepManifest::Difference(const SweepManifest& o) const {
     if (names(*this) != names(o)) return against("variants", names(o), names(*this));
     for (std::size_t i = 0; i < variants.size(); ++i)
         if (variants[i].hash != o.variants[i].hash)
-            return "variant " + variants[i].name + "'s configuration differs (" + o.variants[i].hash +
-                   " against " + variants[i].hash + ")";
+            return against("variant " + variants[i].name + "'s configuration", o.variants[i].hash,
+                           variants[i].hash);
     return {};
-}
-
-bool SweepManifest::SameSweep(const SweepManifest& other) const {
-    return Difference(other).empty();
 }
 
 fs::path PlayerFolder(const std::string& variant, int player) {

@@ -28,10 +28,10 @@ struct SweepManifest {
     nlohmann::json ToJson() const;
     // False with what is wrong with the file's content.
     static bool FromJson(const nlohmann::json& j, SweepManifest& out, std::string& error);
-    // The same sweep apart from the shard.
-    bool SameSweep(const SweepManifest& other) const;
-    // Why `other` is not this sweep ("players 20 against 200"), empty when it is.
-    std::string Difference(const SweepManifest& other) const;
+    // Why `other` is not the same sweep apart from the shard, empty when it is: "players: 20 in
+    // OTHER, 200 in THIS" with the labels given.
+    std::string Difference(const SweepManifest& other, const std::string& otherLabel,
+                           const std::string& thisLabel) const;
 };
 
 // One player's run in one variant, as its folder holds it.

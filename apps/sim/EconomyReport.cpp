@@ -15,6 +15,7 @@
 #include "establishment/PurchaseZone.h"
 #include "establishment/TileUpgrade.h"
 #include "establishment/Upgradable.h"
+#include "game/DataManager.h"
 #include "game/GameManager.h"
 #include "player/PlayerController.h"
 
@@ -152,8 +153,17 @@ void EconomyReport::SetRunSettings(std::vector<std::pair<std::string, std::strin
     settings_ = std::move(settings);
 }
 
+double EconomyReport::Now() const {
+    return offset_ + engine::Time::time();
+}
+
+std::int32_t EconomyReport::Stage() {
+    const game::DataManager* data = game::DataManager::Instance.get();
+    return data != nullptr ? data->Level() : 0;
+}
+
 void EconomyReport::Tick() {
-    const double now = engine::Time::time();
+    const double now = Now();
     game::GameManager* manager = game::GameManager::Instance.get();
     if (manager != nullptr && manager != manager_.get()) OnSceneStarted(*manager, now);
     if (!progress_ && manager != nullptr) {
@@ -163,7 +173,7 @@ void EconomyReport::Tick() {
             if (auto* p = root->GetComponent<game::LevelProgress>()) {
                 progress_ = p;
                 levelName_ = p->levelName.empty() ? root->name() : p->levelName;
-                levels_.push_back({now, levelName_, false});
+                levels_.push_back({now, levelName_, false, Stage()});
             }
         }
     }
@@ -173,7 +183,7 @@ void EconomyReport::Tick() {
     }
     if (progress_ && progress_->levelComplete && !completionRecorded_) {
         completionRecorded_ = true;
-        levels_.push_back({now, levelName_, true});
+        levels_.push_back({now, levelName_, true, levels_.empty() ? Stage() : levels_.back().stage});
     }
     const game::PlayerController* player = game::PlayerController::Instance.get();
     const std::int32_t cash = player != nullptr ? player->Money() : 0;
@@ -190,7 +200,7 @@ void EconomyReport::Tick() {
 }
 
 void EconomyReport::Finish() {
-    const double now = engine::Time::time();
+    const double now = Now();
     if (samples_.empty() || samples_.back().time < now - 1e-9) AddSample(now);
 }
 
@@ -198,6 +208,7 @@ void EconomyReport::AddSample(double now) {
     Sample s;
     s.time = now;
     s.level = levelName_;
+    s.stage = Stage();
     if (const game::PlayerController* player = game::PlayerController::Instance.get()) {
         s.cash = player->Money();
         s.income = player->Revenue();
@@ -226,6 +237,7 @@ void EconomyReport::AddPurchase(const Watched& w, const engine::GameObject& obje
                                 std::int32_t incomeGain) {
     Purchase p;
     p.level = levelName_;
+    p.stage = levels_.empty() ? Stage() : levels_.back().stage;
     p.object = object.name();
     p.identifier = identifier;
     p.levelReached = levelReached;

@@ -41,6 +41,7 @@ public:
         std::int32_t cash = 0;
         std::int32_t income = 0;  // [cash/minute], boosts not included
         std::string level;        // the layout being played
+        std::int32_t stage = 0;   // the stored level number: levels completed so far
     };
     struct Unlock {
         double time = 0;
@@ -55,6 +56,7 @@ public:
     // replay of earlier payments at a scene start is not a purchase).
     struct Purchase {
         std::string level;              // the layout's name
+        std::int32_t stage = 0;         // the stored level number it was bought in
         std::string object;             // the object's name
         std::string identifier;         // its preference key
         std::int32_t levelReached = 0;  // 1 for the first level bought
@@ -76,6 +78,7 @@ public:
         double time = 0;
         std::string level;
         bool completed = false;  // false: the level started
+        std::int32_t stage = 0;  // the stored level number played
     };
 
     // Runs longer than this draw cash and income on logarithmic axes (when they span three
@@ -87,6 +90,10 @@ public:
 
     // The run's settings, as (setting, value) rows for the report's table.
     void SetRunSettings(std::vector<std::pair<std::string, std::string>> settings);
+    // [seconds of game time] the run played before the game's clock last started from zero (a
+    // relaunch between sittings): the report's times go on from there.
+    void SetTimeOffset(double seconds) { offset_ = seconds; }
+    double interval() const { return interval_; }
     void Tick();
     // A last sample at the end of the run, so the report ends where the run did.
     void Finish();
@@ -119,7 +126,11 @@ private:
                      std::int32_t levelReached, double now, std::int32_t incomeGain);
     void AddSample(double now);
 
+    double Now() const;
+    static std::int32_t Stage();
+
     double interval_;
+    double offset_ = 0;
     double nextSample_ = 0;
     std::vector<std::pair<std::string, std::string>> settings_;
     std::vector<Sample> samples_;

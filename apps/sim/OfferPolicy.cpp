@@ -62,6 +62,20 @@ std::optional<OfferPolicy::Mode> OfferPolicy::Parse(std::string_view text) {
     return std::nullopt;
 }
 
+OfferPolicy::OfferPolicy(double share, std::uint64_t seed)
+    : mode_(share >= 1   ? Mode::Accept
+            : share <= 0 ? Mode::Decline
+                         : Mode::Share),
+      share_(share),
+      // Apart from the game's stream, which the same seed starts.
+      draws_(seed ^ 0x6f66666572732121ull) {}
+
+bool OfferPolicy::Accepts() {
+    if (mode_ != Mode::Share) return mode_ == Mode::Accept;
+    // 53 random bits as a number in [0, 1): the same on every standard library.
+    return static_cast<double>(draws_() >> 11) * 0x1.0p-53 < share_;
+}
+
 bool OfferPolicy::Holding() {
     return (game::UIManager::isPopupActive && !game::UIManager::isPopupClosed) || AdOnScreen();
 }
@@ -73,7 +87,7 @@ engine::Vec2 OfferPolicy::Steer(engine::Vec2 stick) const {
 }
 
 void OfferPolicy::BeforeFrame(double now) {
-    if (mode_ == Mode::Ignore || AdOnScreen()) return;
+    if (AdOnScreen()) return;
     game::UIManager* ui = game::UIManager::Instance.get();
     std::erase_if(seen_, [](const Seen& s) { return !s.popup || !s.popup->activeInHierarchy(); });
     if (ui == nullptr) return;
@@ -83,8 +97,7 @@ void OfferPolicy::BeforeFrame(double now) {
     for (GameObject* p :
          {ui->welcomeBackPopup.get(), ui->coinInformationPopup.get(), ui->noInternetConnectionPopup.get()})
         Consider(p, Kind::Info, now);
-    if (mode_ == Mode::Accept)
-        for (const auto& flying : ui->flyingUpgradables) Consider(flying.get(), Kind::Flying, now);
+    for (const auto& flying : ui->flyingUpgradables) Consider(flying.get(), Kind::Flying, now);
 }
 
 void OfferPolicy::Consider(GameObject* popup, Kind kind, double now) {
@@ -92,18 +105,24 @@ void OfferPolicy::Consider(GameObject* popup, Kind kind, double now) {
     auto it =
         std::find_if(seen_.begin(), seen_.end(), [popup](const Seen& s) { return s.popup.get() == popup; });
     if (it == seen_.end()) {
-        seen_.push_back({popup, now, -1});
+        Seen seen{popup, now, -1, false};
+        if (kind == Kind::Offer) ++stats_.shown;
+        if (kind == Kind::Flying) ++stats_.flyingShown;
+        if (kind != Kind::Info && mode_ != Mode::Ignore) seen.accept = Accepts();
+        seen_.push_back(std::move(seen));
         return;
     }
+    // Ignore only counts; a flying reward the player passes up is let fly by.
+    if (mode_ == Mode::Ignore || (kind == Kind::Flying && !it->accept)) return;
     if (now - it->since < kReactionSeconds) return;
     // An offer is answered once: its popup stays up while the video plays and while it closes.
     // A small popup shown again while it was closing is closed again.
     bool retry = kind == Kind::Info && it->pressed >= 0 && now - it->pressed > kRetrySeconds;
     if (it->pressed >= 0 && !retry) return;
-    if (Answer(*popup, kind)) it->pressed = now;
+    if (Answer(*popup, kind, it->accept)) it->pressed = now;
 }
 
-bool OfferPolicy::Answer(GameObject& popup, Kind kind) {
+bool OfferPolicy::Answer(GameObject& popup, Kind kind, bool accept) {
     std::vector<Button*> buttons;
     for (Button* b : popup.GetComponentsInChildren<Button>())
         if (b->isActiveAndEnabled() && b->interactable) buttons.push_back(b);
@@ -127,13 +146,13 @@ bool OfferPolicy::Answer(GameObject& popup, Kind kind) {
     Button* claim = Find(buttons, Role::Claim);
     Button* noThanks = Find(buttons, Role::NoThanks);
     Button* only = Find(buttons, Role::Close);
-    if (mode_ == Mode::Accept && claim != nullptr) {
+    if (accept && claim != nullptr) {
         if (VideoPending()) return false;
         if (!Press(claim)) return false;
         ++stats_.accepted;
         return true;
     }
-    if (mode_ == Mode::Decline && noThanks != nullptr) {
+    if (!accept && noThanks != nullptr) {
         if (!Press(noThanks)) return false;
         ++stats_.declined;
         return true;

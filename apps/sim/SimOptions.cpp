@@ -138,9 +138,18 @@ SimCommandLine::SimCommandLine()
                    "replay a scripted session of joystick moves and presses (not with --bot)")
         ->type_name("FILE");
     app.add_flag("--bot", o.bot, "the autoplayer plays (not with --input)");
-    app.add_option("--offers", o.offers, "how offers are answered (default decline with --bot, else ignore)")
-        ->type_name("accept|decline|ignore")
-        ->check(cli::OneOf({"accept", "decline", "ignore"}));
+    app.add_option("--offers", o.offers,
+                   "how offers are answered, or the share of them accepted, 0 to 1 (default decline "
+                   "with --bot, else ignore)")
+        ->type_name("accept|decline|ignore|SHARE")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                double share = 0;
+                if (text == "accept" || text == "decline" || text == "ignore") return {};
+                if (cli::ReadNumber(text, share) && share >= 0 && share <= 1) return {};
+                return "expects accept, decline, ignore or a share between 0 and 1, got '" + text + "'";
+            },
+            ""));
     app.add_option("--remote-config", o.remoteConfig,
                    "what the remote configuration answers: a JSON file or URL")
         ->type_name("FILE|URL");
@@ -159,6 +168,10 @@ SimCommandLine::SimCommandLine()
     app.add_option("--report", o.reportFile, "write the economy report of the run as an HTML page")
         ->type_name("FILE.html");
     app.add_option("--report-csv", o.reportCsv, "write the report's cash and income over time as CSV")
+        ->type_name("FILE");
+    app.add_option("--result", o.resultFile,
+                   "write the player's outcome (cash, income and level over time, each layout's "
+                   "times, the offers) as one JSON document")
         ->type_name("FILE");
     app.add_option(
            "--revenue-url", o.revenueUrl,
@@ -241,6 +254,7 @@ SimCommandLine::~SimCommandLine() = default;
 
 std::optional<int> SimCommandLine::Parse(const std::vector<std::string>& args, std::ostream& out,
                                          std::ostream& err) {
+    command_.run.args = args;
     if (auto code = cli::Parse(*app_, args, out, err)) return code;
     std::string error;
     if (Finish(error)) return std::nullopt;
@@ -249,6 +263,7 @@ std::optional<int> SimCommandLine::Parse(const std::vector<std::string>& args, s
 }
 
 bool SimCommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+    command_.run.args = args;
     return cli::Parse(*app_, args, error) && Finish(error);
 }
 
@@ -299,6 +314,7 @@ bool SimCommandLine::Finish(std::string& error) {
         error = "--seconds and --frames cannot be used together";
         return false;
     }
+    if (double share = 0; cli::ReadNumber(o.offers, share)) o.offerShare = share;
     for (const auto& [flag, value] : w.adnet)
         if (app.count(flag) > 0 && !engine::ApplyAdNetFlag(flag, value, o.adnet, error)) return false;
     o.given.clear();

@@ -33,20 +33,25 @@ struct SimOptions {
     std::string eventsFile;      // --events FILE: the native analytics calls, one JSON line each
     std::string inputFile;       // --input FILE: scripted joystick and button presses
     bool bot = false;            // --bot: the autoplayer drives the joystick
-    std::string offers;          // --offers accept|decline|ignore; empty: decline with --bot, else ignore
-    std::string remoteConfig;    // --remote-config FILE|URL: what the remote configuration answers
+    // --offers accept|decline|ignore|SHARE; empty: decline with --bot, else ignore
+    std::string offers;
+    std::optional<double> offerShare;     // --offers given as a share of offers accepted, 0 to 1
+    std::string remoteConfig;             // --remote-config FILE|URL: what the remote configuration answers
     std::string attribution = "organic";  // --attribution organic|non-organic:SOURCE:CAMPAIGN|none|fail
     std::string consent;                  // --consent granted|denied|undecided; empty keeps the stored answer
     std::string stateLog;                 // --state-log FILE: each frame's committed state (StateLog.h)
     std::string customerLog;              // --customer-log FILE: guests and doors each second
     std::string reportFile;               // --report FILE.html: the economy charts of the run
     std::string reportCsv;                // --report-csv FILE: the report's time series
+    std::string resultFile;               // --result FILE: the player's outcome as one JSON document
     std::string revenueUrl;               // --revenue-url URL: where impression records go
     engine::AdNetSettings adnet;          // --rewarded, --fill, --ad-latency, --ads-mediation, --ad-viewer
 
     // The flags that set something, as "flag value" pairs in the order of --help (for the
     // economy report's table of the run's settings).
     std::vector<std::pair<std::string, std::string>> given;
+    // The words of the run as given on the command line, to replay it alone.
+    std::vector<std::string> args;
 };
 
 // What the words after the program's name ask for.

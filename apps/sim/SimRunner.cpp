@@ -47,6 +47,7 @@ bool SimRunner::CheckPaths(std::string& error) const {
                                      {"--events", &o.eventsFile},
                                      {"--report", &o.reportFile},
                                      {"--report-csv", &o.reportCsv},
+                                     {"--result", &o.resultFile},
                                      {"--state-log", &o.stateLog},
                                      {"--customer-log", &o.customerLog}})
         if (!host::CheckOutputFile(flag, *path, error)) return false;
@@ -84,7 +85,6 @@ bool SimRunner::Start(std::string& error) {
     return host::StartGame(std::move(game), started_, error);
 }
 
-
 bool SimRunner::InstallHost(std::string& error) {
     engine::Engine& e = engine::Engine::Get();
     if (!options_.stateLog.empty()) {
@@ -97,7 +97,7 @@ bool SimRunner::InstallHost(std::string& error) {
     if (options_.bot) bot_ = std::make_unique<Autoplayer>();
     // The bot must get past the offers that pause play, so it declines unless told otherwise.
     std::string offers = !options_.offers.empty() ? options_.offers : options_.bot ? "decline" : "ignore";
-    if (!options_.reportFile.empty() || !options_.reportCsv.empty()) {
+    if (!options_.reportFile.empty() || !options_.reportCsv.empty() || !options_.resultFile.empty()) {
         report_ = std::make_unique<EconomyReport>();
         report_->SetRunSettings(RunSettings(offers));
     }
@@ -105,7 +105,13 @@ bool SimRunner::InstallHost(std::string& error) {
         customerLog_ = std::make_unique<CustomerLog>();
         if (!customerLog_->Open(options_.customerLog, error)) return false;
     }
-    if (auto mode = OfferPolicy::Parse(offers); mode && *mode != OfferPolicy::Mode::Ignore) offers_.emplace(*mode);
+    if (options_.offerShare) {
+        offers_.emplace(*options_.offerShare, options_.seed);
+    } else if (auto mode = OfferPolicy::Parse(offers);
+               mode && (*mode != OfferPolicy::Mode::Ignore || !options_.resultFile.empty())) {
+        // Left alone, the offers are still counted for the result.
+        offers_.emplace(*mode);
+    }
     return true;
 }
 
@@ -131,7 +137,7 @@ std::vector<std::pair<std::string, std::string>> SimRunner::RunSettings(const st
     static const std::set<std::string> leftOut = {"--scene",      "--seed",   "--seconds",    "--frames",
                                                   "--dt",         "--bot",    "--input",      "--offers",
                                                   "--quiet",      "--report", "--report-csv", "--log",
-                                                  "--dump-scene", "--events", "--state-log"};
+                                                  "--dump-scene", "--events", "--state-log",  "--result"};
     for (const auto& [flag, value] : o.given)
         if (!leftOut.contains(flag)) rows.emplace_back(flag, value.empty() ? "on" : value);
     return rows;
@@ -176,7 +182,14 @@ bool SimRunner::Finish(std::string& error) {
     if (!report_) return true;
     report_->Finish();
     if (!options_.reportFile.empty() && !report_->Write(options_.reportFile, error)) return false;
-    return options_.reportCsv.empty() || report_->WriteCsv(options_.reportCsv, error);
+    if (!options_.reportCsv.empty() && !report_->WriteCsv(options_.reportCsv, error)) return false;
+    if (options_.resultFile.empty()) return true;
+    RunOutcome outcome;
+    outcome.seed = options_.seed;
+    outcome.args = options_.args;
+    outcome.report = report_.get();
+    if (offers_) outcome.offers = offers_->stats();
+    return WriteResult(options_.resultFile, ResultJson(outcome), error);
 }
 
 bool SimRunner::WriteDump(std::string& error) const {
@@ -213,7 +226,7 @@ void SimRunner::PrintSummary(std::ostream& out) const {
         out << "  bot: " << bot_->stats().levelsPaid << " levels and purchases paid, "
             << bot_->stats().pickups << " cash items picked up, " << bot_->stats().levelsFinished
             << " levels finished\n";
-    if (offers_) {
+    if (offers()) {
         const OfferPolicy::Stats& s = offers_->stats();
         out << "  offers: " << s.accepted << " videos asked for, " << s.declined << " declined, "
             << s.continued << " continued, " << s.flyingTapped << " flying rewards tapped, " << s.closed

@@ -15,6 +15,7 @@
 #include "CustomerLog.h"
 #include "EconomyReport.h"
 #include "OfferPolicy.h"
+#include "RunResult.h"
 #include "ScriptedInput.h"
 #include "SimOptions.h"
 #include "StartGame.h"
@@ -43,7 +44,10 @@ public:
 
     std::uint64_t FramesRun() const { return frames_; }
     const Autoplayer* bot() const { return bot_.get(); }
-    const OfferPolicy* offers() const { return offers_ ? &*offers_ : nullptr; }
+    // Who answers the offers; none when they are left alone (only counted).
+    const OfferPolicy* offers() const {
+        return offers_ && offers_->mode() != OfferPolicy::Mode::Ignore ? &*offers_ : nullptr;
+    }
     std::uint64_t FramesWanted() const;
 
 private:

@@ -482,13 +482,18 @@ std::vector<std::string> PlayerArgs(const std::string& variant, int player, std:
     const fs::path folder = PlayerFolder(variant, player);
     std::string sittings;
     for (double s : style.sittings) sittings += (sittings.empty() ? "" : ",") + Word(s);
-    std::vector<std::string> args = {
-        "--bot", "--quiet", "--seed", std::to_string(seed), "--seconds", Word(seconds), "--offers",
-        Word(style.offers), "--sittings", sittings, "--remote-config",
-        (fs::path("variants") / (variant + ".json")).string(), "--prefs", (folder / "prefs.db").string(),
-        "--data", (folder / "data").string(), "--result", (folder / "result.json").string(),
-        // The remote configuration is read once the player has answered.
-        "--consent", "granted", "--revenue-url", kNoRevenueServer};
+    // The player.
+    std::vector<std::string> args = {"--bot",     "--quiet",    "--seed", std::to_string(seed),
+                                     "--seconds", Word(seconds)};
+    args.insert(args.end(), {"--offers", Word(style.offers), "--sittings", sittings});
+    // The variant, and a store and data folder of the player's own.
+    args.insert(args.end(), {"--remote-config", (fs::path("variants") / (variant + ".json")).string()});
+    args.insert(args.end(),
+                {"--prefs", (folder / "prefs.db").string(), "--data", (folder / "data").string()});
+    args.insert(args.end(), {"--result", (folder / "result.json").string()});
+    // Hermetic: the consent answered (the remote configuration is read only after it), and no
+    // record leaves the machine.
+    args.insert(args.end(), {"--consent", "granted", "--revenue-url", kNoRevenueServer});
     if (!content.empty()) args.insert(args.end(), {"--content", content});
     return args;
 }

@@ -229,10 +229,14 @@ std::string Sentence(const Sweep& sweep, std::size_t variant, const LayoutKey& l
             const auto times = sweep.FinishTimes(v, layout.level);
             return std::count_if(times.begin(), times.end(), [](double t) { return std::isinf(t); });
         };
+        const bool inVariant = std::isinf(Quantile(sweep.FinishTimes(variant, layout.level), 0.5));
+        const bool inBase = std::isinf(Quantile(sweep.FinishTimes(0, layout.level), 0.5));
         o << "The median player does not finish " << Escape(where) << " within "
           << Minutes(sweep.manifest.seconds) << " min in "
-          << (std::isinf(Median(sweep.FinishTimes(variant, layout.level))) ? name : base) << " ("
-          << Escape(name) << ": " << unfinished(variant) << " of " << sweep.players[variant].size()
+          << (inVariant && inBase ? "either variant"
+              : inVariant         ? name
+                                  : base)
+          << " (" << Escape(name) << ": " << unfinished(variant) << " of " << sweep.players[variant].size()
           << " do not; " << Escape(base) << ": " << unfinished(0) << " of " << sweep.players[0].size()
           << "), so the medians cannot be compared.";
         return o.str();

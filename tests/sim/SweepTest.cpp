@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -91,8 +92,14 @@ protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<test_support::TempFolder>("sweeps");
         const fs::path& dir = folder_->path();
-        std::ofstream(dir / "doubled.json") << R"({"PRICE_MULTIPLIER": "2"})";
-        std::ofstream(dir / "cheap.json") << R"({"PRICE_MULTIPLIER": "0.5"})";
+        // A variant is the whole configuration its players get: the shipped one with one change.
+        for (const auto& [name, multiplier] :
+             {std::pair{"doubled.json", 2.0}, std::pair{"cheap.json", 0.5}}) {
+            nlohmann::json config =
+                nlohmann::json::parse(ReadFile(MANSION_TEST_CONTENT_DIR "/config/remote/default.json"));
+            config["PRICE_MULTIPLIER"] = multiplier;
+            std::ofstream(dir / name) << config.dump(2);
+        }
         const std::string content = " --content " MANSION_TEST_CONTENT_DIR " --jobs 4";
         planted_ = Sim("sweep --players 5 --seconds 2100 --variant baseline=" MANSION_TEST_CONTENT_DIR
                        "/config/remote/default.json --variant doubled_prices=" +

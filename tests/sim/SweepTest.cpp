@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SimBinary.h"
+#include "Sweep.h"
 
 namespace {
 
@@ -293,6 +294,50 @@ TEST_F(SweepArguments, EveryFailedPlayerIsReportedAndTheRestStillRun) {
     }
     const std::string html = ReadFile(dir_ / "out" / "report.html");
     EXPECT_NE(html.find("Players without a result"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The spread of play styles a designer expects from 300 players of an hour each.
+TEST(PlayStyles, SpreadFromCommutersToLongSessionsAndNeverToAlwaysAndFillThePlayersTime) {
+    constexpr double kSeconds = 3600;
+    std::map<std::string, int> sittings, offers;
+    for (int i = 0; i < 300; ++i) {
+        const std::uint64_t seed = sim::PlayerSeed(1, i);
+        const sim::PlayStyle style = sim::DrawStyle(seed, kSeconds);
+        ++sittings[style.sitting];
+        ++offers[style.offer];
+        double total = 0;
+        for (double s : style.sittings) {
+            EXPECT_GE(s, 60) << "seed " << seed;
+            total += s;
+        }
+        EXPECT_DOUBLE_EQ(total, kSeconds) << "seed " << seed;
+        EXPECT_GE(style.offers, 0);
+        EXPECT_LE(style.offers, 1);
+        if (style.offer == "never") {
+            EXPECT_EQ(style.offers, 0);
+        }
+        if (style.offer == "always") {
+            EXPECT_EQ(style.offers, 1);
+        }
+        if (style.sitting == "commuter") {
+            EXPECT_GE(style.sittings.size(), 6u) << "sittings of 3 to 10 min";
+        }
+        if (style.sitting == "long sessions") {
+            EXPECT_LE(style.sittings.size(), 2u);
+        }
+        const sim::PlayStyle again = sim::DrawStyle(seed, kSeconds);
+        EXPECT_EQ(again.Label(), style.Label());
+        EXPECT_EQ(again.sittings, style.sittings);
+        EXPECT_EQ(again.offers, style.offers);
+    }
+    for (const char* kind : {"commuter", "regular", "long sessions"}) EXPECT_GE(sittings[kind], 45) << kind;
+    for (const char* kind : {"never", "sometimes", "always"}) EXPECT_GE(offers[kind], 45) << kind;
+    // A player shorter than any sitting plays one sitting of its whole time.
+    EXPECT_EQ(sim::DrawStyle(7, 30).sittings, std::vector<double>{30});
 }
 
 }  // namespace

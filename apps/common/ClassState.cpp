@@ -9,6 +9,7 @@
 #include "game/GameManager.h"
 #include "game/GameScreen.h"
 #include "game/Port.h"
+#include "game/Prices.h"
 #include "game/ScreenState.h"
 #include "money/Collectable.h"
 #include "player/PlayerController.h"
@@ -62,6 +63,8 @@ void ResetClassState() {
 
     // Kept: a refused remote value is reported once per process.
     RemoteData::ResetClassState();
+    // Kept for the sitting: the host sets it at every start.
+    Prices::SetMultiplier(1);
 
     // Process-wide engine settings the game writes. Kept: the game manager sets the gravity
     // (never multiplies it) and the sound switch at every scene start.

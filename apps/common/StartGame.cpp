@@ -5,7 +5,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "game/Prices.h"
 #include "sdk/tracking/AdImpressionTracker.h"
+#include "sdk/tracking/FirebaseRemoteConfig.h"
+#include "services/game/RemoteData.h"
 #include "services/sdk/ConsentService.h"
 #include "services/sdk/Core.h"
 #include "services/sdk/GKSDK.h"
@@ -56,6 +59,12 @@ bool StartGame(GameOptions options, StartedGame& game, std::string& error) {
         return false;
     }
     sdk::ConfigureSimulatedSdk(sdkSettings);
+    // The prices of the whole sitting, before the first scene replays what was paid: the remote
+    // configuration answers only a moment into the scene, so what it brings is kept for the
+    // next start.
+    game::Prices::SetMultiplier(game::RemoteData::PriceMultiplierAtStart());
+    sdk::FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe(
+        [] { game::RemoteData::KeepPriceMultiplier(); });
     if (!options.revenueUrl.empty() && !ConsentDecided()) {
         error =
             "--revenue-url: no impression record is sent while the player's consent is undecided; "

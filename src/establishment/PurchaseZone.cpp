@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/GameManager.h"
+#include "game/Prices.h"
 
 namespace game {
 
@@ -40,6 +41,7 @@ void PurchaseZone::Awake() {
 }
 
 void PurchaseZone::Start() {
+    price = Prices::Of(price);
     fee = static_cast<std::int32_t>(std::ceil(static_cast<float>(price) / static_cast<float>(kSteps)));
     if (pricePaid > 0) {
         // The steps stay those of the whole price; only what is still due is offered.

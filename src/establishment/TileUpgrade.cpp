@@ -40,7 +40,9 @@ constexpr std::int32_t kTilesPerIncomeEvent = 5;
 
 }  // namespace
 
-const char* ZonePositionName(UpgradeZonePosition position) { return kSideNames[static_cast<std::size_t>(SideIndex(position))]; }
+const char* ZonePositionName(UpgradeZonePosition position) {
+    return kSideNames[static_cast<std::size_t>(SideIndex(position))];
+}
 
 void TileUpgrade::Describe(engine::ComponentType& t) {
     t.Method("BakeMesh", &TileUpgrade::BakeMesh);
@@ -58,7 +60,8 @@ void TileUpgrade::Fields(engine::FieldVisitor& v) {
     engine::Field(v, "lockSpriteRenderer", lockSpriteRenderer);
     int side = SideIndex(upgradeZonePosition);
     v.VisitEnum("upgradeZonePosition", side, kSideNames, engine::FieldKind::Serialized);
-    if (side >= 0 && static_cast<std::size_t>(side) < kSides.size()) upgradeZonePosition = kSides[static_cast<std::size_t>(side)];
+    if (side >= 0 && static_cast<std::size_t>(side) < kSides.size())
+        upgradeZonePosition = kSides[static_cast<std::size_t>(side)];
     engine::State(v, "isLocked", isLocked);
     engine::State(v, "isVipOnNext", isVipOnNext);
     engine::State(v, "punchTimer", punchTimer);
@@ -67,12 +70,13 @@ void TileUpgrade::Fields(engine::FieldVisitor& v) {
 void TileUpgrade::Awake() {
     const TileData* data = tileData.get();
     if (data == nullptr) {
-        engine::Log::Error("TileUpgrade '" + gameObject().Path() + "' has no tileData; the zone leads nowhere");
+        engine::Log::Error("TileUpgrade '" + gameObject().Path() +
+                           "' has no tileData; the zone leads nowhere");
         Upgradable::Awake();
         return;
     }
     identifier = data->tileIdentifier;
-    price = data->tilePrice;
+    SetScenePrice(data->tilePrice);
     isVipOnNext = data->isVipOnThisTile;
     for (UpgradeZonePosition other : kSides) {
         if (other == upgradeZonePosition) continue;
@@ -94,7 +98,9 @@ void TileUpgrade::Start() {
     ShowAmountDue();
 }
 
-void TileUpgrade::Update() { punchTimer -= engine::Time::deltaTime(); }
+void TileUpgrade::Update() {
+    punchTimer -= engine::Time::deltaTime();
+}
 
 void TileUpgrade::ShowAmountDue() {
     if (engine::Text* label = priceText.get()) label->SetText("$" + MyExtensions::ToPriceText(amountDue));
@@ -151,7 +157,8 @@ void TileUpgrade::LevelUp() {
     ++unlockedTileCount;
     engine::GameObject* tile = targetTransform ? &targetTransform->gameObject() : nullptr;
     if (tile == nullptr)
-        engine::Log::Error("TileUpgrade '" + gameObject().Path() + "' has no targetTransform; no tile is shown");
+        engine::Log::Error("TileUpgrade '" + gameObject().Path() +
+                           "' has no targetTransform; no tile is shown");
     if (SaveRecall) {
         if (tile != nullptr) tile->SetActive(true);
         gameObject().SetActive(false);
@@ -197,6 +204,8 @@ engine::Routine TileUpgrade::DoScale(engine::Ref<engine::Transform> _transform) 
     co_await pop.WaitForCompletion();
 }
 
-void TileUpgrade::BakeMesh() { GameManager::UpdateNavMeshRequest(); }
+void TileUpgrade::BakeMesh() {
+    GameManager::UpdateNavMeshRequest();
+}
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "game/GameManager.h"
 #include "game/GameTypes.h"
 #include "game/Port.h"
+#include "game/Prices.h"
 #include "money/Collectable.h"
 #include "services/game/HapticManager.h"
 #include "services/game/RemoteData.h"
@@ -152,7 +153,7 @@ void Upgradable::Fields(engine::FieldVisitor& v) {
 void Upgradable::Awake() {
     if (!upgradeDatas.empty()) {
         if (upgradeLevel >= 0 && static_cast<std::size_t>(upgradeLevel) < upgradeDatas.size()) {
-            price = upgradeDatas[static_cast<std::size_t>(upgradeLevel)].UpgradePrice;
+            SetScenePrice(upgradeDatas[static_cast<std::size_t>(upgradeLevel)].UpgradePrice);
         } else {
             engine::Log::Error("Upgradable '" + gameObject().Path() + "': starting upgradeLevel " +
                                std::to_string(upgradeLevel) + " is outside its " +
@@ -163,6 +164,11 @@ void Upgradable::Awake() {
         engine::Log::Warning("Upgradable '" + gameObject().Path() +
                              "' has no identifier; its payments are stored under \"\"");
     pricePaid = engine::PlayerPrefs::GetInt(identifier, 0);
+}
+
+void Upgradable::SetScenePrice(std::int32_t scenePrice) {
+    scenePrice_ = scenePrice;
+    price = Prices::Of(scenePrice);
 }
 
 void Upgradable::Start() {
@@ -305,10 +311,10 @@ void Upgradable::LevelUp() {
         }
     }
     if (raisesRevenue && avatar != nullptr)
-        avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), RevenueIncrease(price)));
+        avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), RevenueIncrease(scenePrice_)));
 
     if (upgradeLevel < levels) {
-        price = upgradeDatas[static_cast<std::size_t>(upgradeLevel)].UpgradePrice;
+        SetScenePrice(upgradeDatas[static_cast<std::size_t>(upgradeLevel)].UpgradePrice);
         CalculateFee();
         RemoteData::SendEvent("resource_" + identifier + "_upgraded",
                               {"level", std::to_string(upgradeLevel)});

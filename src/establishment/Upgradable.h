@@ -123,6 +123,11 @@ public:
     bool SaveRecall = false;     // restore mode, during the first-frame replay
 
 protected:
+    // The level for sale costs `scenePrice` as the scene gives it, times the multiplier in
+    // force (Prices); the income it adds is worked out from the scene price.
+    void SetScenePrice(std::int32_t scenePrice);
+    std::int32_t scenePrice() const { return scenePrice_; }
+
     // Cash machines earn by throwing cash, not through Revenue.
     bool raisesRevenue = true;
 
@@ -132,6 +137,7 @@ private:
 
     // Steps PayFee has taken; the replay ends on a call that takes none.
     std::uint64_t stepsSent_ = 0;
+    std::int32_t scenePrice_ = 0;  // of the level being paid, before the multiplier
 };
 
 }  // namespace game

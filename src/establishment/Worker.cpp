@@ -27,7 +27,8 @@ namespace {
 constexpr int kEarnedBanknotes = 3;
 
 std::int32_t FeeOf(std::int32_t price) {
-    return static_cast<std::int32_t>(std::ceil(static_cast<float>(price) / static_cast<float>(Upgradable::kSteps)));
+    return static_cast<std::int32_t>(
+        std::ceil(static_cast<float>(price) / static_cast<float>(Upgradable::kSteps)));
 }
 
 }  // namespace
@@ -74,22 +75,25 @@ void Worker::Awake() {
     Upgradable::Awake();
     const std::int32_t levels = LevelCount();
     if (levels == 0) {
-        engine::Log::Error("Worker '" + gameObject().Path() + "' has no worker levels (workerData); it cannot be paid");
+        engine::Log::Error("Worker '" + gameObject().Path() +
+                           "' has no worker levels (workerData); it cannot be paid");
         return;
     }
     if (workerLevel < 0 || workerLevel >= levels) {
-        engine::Log::Error("Worker '" + gameObject().Path() + "': starting workerLevel " + std::to_string(workerLevel) +
-                           " is outside its " + std::to_string(levels) + " levels; starting at 0");
+        engine::Log::Error("Worker '" + gameObject().Path() + "': starting workerLevel " +
+                           std::to_string(workerLevel) + " is outside its " + std::to_string(levels) +
+                           " levels; starting at 0");
         workerLevel = 0;
     }
     const std::int32_t next = levels > 1 ? std::min(workerLevel + 1, levels - 1) : workerLevel;
-    price = workerData->Levels[static_cast<std::size_t>(next)].LevelPrice;
+    SetScenePrice(workerData->Levels[static_cast<std::size_t>(next)].LevelPrice);
 }
 
 void Worker::Start() {
     if (GameManager* manager = GameManager::Instance.get()) manager->workers.emplace_back(this);
     emptySpots.clear();
-    for (std::size_t i = 0; i < interactionSpots.size(); ++i) emptySpots.push_back(static_cast<std::int32_t>(i));
+    for (std::size_t i = 0; i < interactionSpots.size(); ++i)
+        emptySpots.push_back(static_cast<std::int32_t>(i));
     ShowWorkerLevel();
     Upgradable::Start();
     if (progressClock) progressClock->UpdateUnlockLabel(LevelCount() > 1);
@@ -110,7 +114,8 @@ void Worker::ShowBody() {
     if (level == nullptr) return;
     const engine::GameObject* body = level->LevelObject.get();
     if (body == nullptr) {
-        engine::Log::Warning("Worker '" + gameObject().Path() + "': level " + std::to_string(workerLevel) + " has no body");
+        engine::Log::Warning("Worker '" + gameObject().Path() + "': level " + std::to_string(workerLevel) +
+                             " has no body");
         return;
     }
     engine::GameObject* instance = engine::Instantiate(*body, GraphicParent.get());
@@ -151,7 +156,7 @@ void Worker::ShowWorkerLevel() {
     ShowBody();
     OfferFreeLevel();
     if (!IsTopLevel()) {
-        price = workerData->Levels[static_cast<std::size_t>(workerLevel) + 1].LevelPrice;
+        SetScenePrice(workerData->Levels[static_cast<std::size_t>(workerLevel) + 1].LevelPrice);
         amountDue = sendAmount = price;
         fee = FeeOf(price);
     }
@@ -161,13 +166,14 @@ void Worker::ShowWorkerLevel() {
 void Worker::LevelUp() {
     if (LevelCount() == 0) return;
     if (!SaveRecall) {
-        RemoteData::SendEvent("resource_" + identifier + "_upgraded", {"level", std::to_string(workerLevel + 1)});
+        RemoteData::SendEvent("resource_" + identifier + "_upgraded",
+                              {"level", std::to_string(workerLevel + 1)});
         for (const auto& p : upgradeParticles)
             if (p) p->Play();
         HoldPlayer(true);
     }
     if (Avatar* avatar = Port<Avatar>::Get())
-        avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), WorkerRevenueIncrease(price)));
+        avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), WorkerRevenueIncrease(scenePrice())));
     if (!IsTopLevel()) ++workerLevel;
     ShowWorkerLevel();
 }

@@ -1,5 +1,6 @@
 // The outcome file of one player's run (--result) and the share of offers accepted (--offers
 // SHARE), as a sweep reads and replays them: runs of a few game minutes in their own processes.
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -102,6 +103,48 @@ TEST_F(RunResult, AShareOfOffersAcceptedRepeatsForTheSeedAndMatchesTheWordsAtIts
     const int tapped = half["offers"]["flyingTapped"], shown = half["offers"]["flyingShown"];
     EXPECT_GT(tapped, 0) << half["offers"].dump();
     EXPECT_LT(tapped, shown) << half["offers"].dump();
+}
+
+}  // namespace
+
+namespace {
+
+// Every upgradable object's price at the end of a run, by path, from its scene dump.
+std::map<std::string, int> Prices(const fs::path& dump) {
+    std::map<std::string, int> prices;
+    json d = json::parse(simtest::ReadFile(dump), nullptr, false);
+    if (!d.is_array()) return prices;
+    for (const json& o : d)
+        for (const json& c : o["components"])
+            if (c.value("type", "") == "Upgradable")
+                prices[o.value("path", "")] = c["fields"].value("price", 0);
+    return prices;
+}
+
+class PriceVariant : public simtest::SimFolder {};
+
+// The remote configuration answers a moment into the first scene: what it brings is kept and
+// prices the next start from its first frame.
+TEST_F(PriceVariant, AMultiplierFetchedInOneSittingPricesTheNextFromItsFirstFrame) {
+    std::ofstream(dir_ / "double.json") << R"({"PRICE_MULTIPLIER": "2"})";
+    const std::string fetch = "--consent granted --seconds 3 --quiet --remote-config " + File("double.json");
+    ASSERT_EQ(Run(fetch + " " + Own("variant")).code, 0);
+    simtest::Outcome kept =
+        Run("prefs get PriceMultiplier --prefs " + (dir_ / "variant" / "prefs.db").string());
+    EXPECT_EQ(kept.out, "2\n") << kept.err;
+
+    const std::string look = "--frames 2 --quiet --dump-scene ";
+    ASSERT_EQ(Run(look + File("doubled.json") + " " + Own("variant")).code, 0);
+    ASSERT_EQ(Run(look + File("plain.json") + " " + Own("plain")).code, 0);
+    const auto doubled = Prices(dir_ / "doubled.json"), plain = Prices(dir_ / "plain.json");
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(doubled.size(), plain.size());
+    int priced = 0;
+    for (const auto& [path, price] : plain) {
+        EXPECT_EQ(doubled.at(path), 2 * price) << path;
+        priced += price > 0;
+    }
+    EXPECT_GT(priced, 0);
 }
 
 }  // namespace

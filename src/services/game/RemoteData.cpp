@@ -3,10 +3,12 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "sdk/tracking/FirebaseRemoteConfig.h"
 #include "services/sdk/GKSDK.h"
 
@@ -26,7 +28,7 @@ std::string Raw(std::string_view key) {
     return sdk::FirebaseRemoteConfig::GetValueForKey(key);
 }
 
-enum class Kind : std::uint8_t { Bool, Int, Text };
+enum class Kind : std::uint8_t { Bool, Int, Number, Text };
 
 // One remote setting: its key, its kind, its default as the configuration would write it, and
 // for numbers the range a sensible configuration stays in (both ends included).
@@ -34,8 +36,8 @@ struct Setting {
     std::string_view key;
     Kind kind;
     std::string_view fallback;
-    std::int32_t min = 0;
-    std::int32_t max = 0;
+    double min = 0;
+    double max = 0;
 };
 
 constexpr std::int32_t kDay = 24 * 60 * 60;  // [seconds]
@@ -65,6 +67,9 @@ constexpr std::array kSettings{
     Setting{"FLYING_REWARDED_ACTIVE", Kind::Bool, "false"},
     Setting{"OUT_OF_CASH_ACTIVE", Kind::Bool, "false"},
     Setting{"VIP_COSTUMER_ACTIVE", Kind::Bool, "false"},
+    // A tenth of the price to a hundred times: beyond that no level of the game stays in reach
+    // of the cash, or a price rounds to nothing.
+    Setting{"PRICE_MULTIPLIER", Kind::Number, "1", 0.1, 100},
 };
 
 consteval const Setting& SettingOf(std::string_view key) {
@@ -87,9 +92,15 @@ void Refuse(const Setting& s, const std::string& value, const std::string& why) 
                          "; the default " + std::string(s.fallback) + " is used");
 }
 
-// The one check of a fetched value: its text when it is usable, else the default's.
-std::string Checked(const Setting& s) {
-    std::string value = Raw(s.key);
+// "86400", "0.1": a range's end as a designer writes it.
+std::string Bound(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return buffer;
+}
+
+// The one check of a value: its text when it is usable, else the default's.
+std::string Checked(const Setting& s, std::string value) {
     if (value.empty()) return std::string(s.fallback);
     switch (s.kind) {
         case Kind::Bool:
@@ -99,9 +110,17 @@ std::string Checked(const Setting& s) {
         case Kind::Int:
             if (auto n = RemoteData::ParseInt(value)) {
                 if (*n >= s.min && *n <= s.max) return value;
-                Refuse(s, value, "is outside " + std::to_string(s.min) + " to " + std::to_string(s.max));
+                Refuse(s, value, "is outside " + Bound(s.min) + " to " + Bound(s.max));
             } else {
                 Refuse(s, value, "is not a whole number");
+            }
+            return std::string(s.fallback);
+        case Kind::Number:
+            if (auto n = RemoteData::ParseNumber(value)) {
+                if (*n >= s.min && *n <= s.max) return value;
+                Refuse(s, value, "is outside " + Bound(s.min) + " to " + Bound(s.max));
+            } else {
+                Refuse(s, value, "is not a number");
             }
             return std::string(s.fallback);
         case Kind::Text:
@@ -110,12 +129,20 @@ std::string Checked(const Setting& s) {
     return std::string(s.fallback);
 }
 
+std::string Checked(const Setting& s) {
+    return Checked(s, Raw(s.key));
+}
+
 bool Bool(const Setting& s) {
     return RemoteData::ParseBool(Checked(s)).value_or(false);
 }
 
 std::int32_t Int(const Setting& s) {
     return RemoteData::ParseInt(Checked(s)).value_or(0);
+}
+
+double Number(const Setting& s, std::string value) {
+    return RemoteData::ParseNumber(Checked(s, std::move(value))).value_or(1);
 }
 
 std::string Text(const Setting& s) {
@@ -154,6 +181,36 @@ std::optional<std::int32_t> RemoteData::ParseInt(std::string_view text) {
     auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (error != std::errc{} || end != t.data() + t.size()) return std::nullopt;
     return value;
+}
+
+std::optional<double> RemoteData::ParseNumber(std::string_view text) {
+    std::string_view t = Trim(text);
+    if (!t.empty() && t.front() == '+') {
+        t.remove_prefix(1);
+        if (!t.empty() && t.front() == '-') return std::nullopt;
+    }
+    if (t.empty()) return std::nullopt;
+    double value = 0;
+    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (error != std::errc{} || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+double RemoteData::PRICE_MULTIPLIER() {
+    constexpr const Setting& s = SettingOf("PRICE_MULTIPLIER");
+    return Number(s, Raw(s.key));
+}
+
+double RemoteData::PriceMultiplierAtStart() {
+    if (sdk::FirebaseRemoteConfig::FirebaseConfigReady()) return PRICE_MULTIPLIER();
+    return Number(SettingOf("PRICE_MULTIPLIER"), engine::PlayerPrefs::GetString(kKeptPriceMultiplier, ""));
+}
+
+void RemoteData::KeepPriceMultiplier() {
+    constexpr const Setting& s = SettingOf("PRICE_MULTIPLIER");
+    const std::string value = Checked(s, Raw(s.key));
+    const std::string kept = engine::PlayerPrefs::GetString(kKeptPriceMultiplier, std::string(s.fallback));
+    if (value != kept) engine::PlayerPrefs::SetString(kKeptPriceMultiplier, value);
 }
 
 bool RemoteData::GOLD_BAR_ACTIVE() {

@@ -41,6 +41,19 @@ public:
     static bool FLYING_REWARDED_ACTIVE();
     static bool OUT_OF_CASH_ACTIVE();
     static bool VIP_COSTUMER_ACTIVE();
+    // What every upgradable level and purchase zone costs, times its price in the scene.
+    static double PRICE_MULTIPLIER();
+
+    // The price multiplier a game start puts in force for the whole sitting: the remote value
+    // once the configuration has answered, else the one kept from its last answer (the store's
+    // "PriceMultiplier", through the same check), else the default. A fresh start has nothing
+    // fetched yet (the fetch waits for the consent and answers a moment into the first scene),
+    // so a newly fetched multiplier comes into force at the next start.
+    static double PriceMultiplierAtStart();
+    // Keeps the fetched multiplier in the store for the next start; called when a fetch
+    // succeeds. Writes only when it differs from what is kept.
+    static void KeepPriceMultiplier();
+    static constexpr const char* kKeptPriceMultiplier = "PriceMultiplier";
 
     // Forgets which refused values were already reported (a fresh start).
     static void ResetClassState();
@@ -62,6 +75,7 @@ public:
     // The reading rule, exposed for the tests: nullopt for a missing, empty or unparseable value.
     static std::optional<bool> ParseBool(std::string_view text);
     static std::optional<std::int32_t> ParseInt(std::string_view text);
+    static std::optional<double> ParseNumber(std::string_view text);  // finite, in the C locale
 };
 
 }  // namespace game

@@ -126,6 +126,72 @@ TEST_F(RemoteDataTest, NumbersOutsideTheirSensibleRangeAreRefusedWithOneWarningA
     }
 }
 
+TEST_F(RemoteDataTest, ThePriceMultiplierIsAPositiveNumberInItsRangeOrTheDefaultOneWithOneWarning) {
+    EXPECT_EQ(RemoteData::PRICE_MULTIPLIER(), 1) << "nothing fetched";
+    struct Case {
+        const char* value;
+        double expected;
+        const char* refusal;  // nullptr: taken
+    };
+    const Case cases[] = {
+        {"2", 2, nullptr},
+        {" 0.35 ", 0.35, nullptr},
+        {"+1.5", 1.5, nullptr},
+        {"0.1", 0.1, nullptr},
+        {"100", 100, nullptr},
+        {"", 1, nullptr},
+        {"0.05", 1, "is outside 0.1 to 100"},
+        {"0", 1, "is outside 0.1 to 100"},
+        {"-2", 1, "is outside 0.1 to 100"},
+        {"250", 1, "is outside 0.1 to 100"},
+        {"double", 1, "is not a number"},
+        {"2x", 1, "is not a number"},
+        {"nan", 1, "is not a number"},
+        {"inf", 1, "is not a number"},
+        {"1e999", 1, "is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.value + "'");
+        SetUp();
+        Remote(nlohmann::json{{"PRICE_MULTIPLIER", c.value}}.dump());
+        for (int read = 0; read < 3; ++read) EXPECT_DOUBLE_EQ(RemoteData::PRICE_MULTIPLIER(), c.expected);
+        const std::string named = std::string("PRICE_MULTIPLIER = \"") + c.value + "\"";
+        auto warnings = std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.find(named) != std::string::npos;
+        });
+        EXPECT_EQ(warnings, c.refusal != nullptr ? 1 : 0) << "read three times, said once";
+        if (c.refusal != nullptr) {
+            EXPECT_TRUE(Logged(named + " " + c.refusal + "; the default 1 is used"));
+        }
+        TearDown();
+    }
+}
+
+// A start has nothing fetched yet: it takes the multiplier the last fetch left in the store,
+// and what a fetch brings is kept for the next start.
+TEST_F(RemoteDataTest, AStartTakesTheMultiplierKeptFromTheLastFetchThroughTheSameCheck) {
+    EXPECT_EQ(RemoteData::PriceMultiplierAtStart(), 1) << "never fetched, nothing kept";
+    engine::PlayerPrefs::SetString(RemoteData::kKeptPriceMultiplier, "2");
+    EXPECT_EQ(RemoteData::PriceMultiplierAtStart(), 2);
+    engine::PlayerPrefs::SetString(RemoteData::kKeptPriceMultiplier, "5000");
+    EXPECT_EQ(RemoteData::PriceMultiplierAtStart(), 1);
+    EXPECT_TRUE(Logged("PRICE_MULTIPLIER = \"5000\" is outside 0.1 to 100; the default 1 is used"));
+
+    Remote(R"({"PRICE_MULTIPLIER": "3"})");
+    EXPECT_EQ(RemoteData::PriceMultiplierAtStart(), 3) << "an answer in hand counts";
+    RemoteData::KeepPriceMultiplier();
+    EXPECT_EQ(engine::PlayerPrefs::GetString(RemoteData::kKeptPriceMultiplier), "3");
+}
+
+TEST_F(RemoteDataTest, AFetchOfTheDefaultMultiplierWritesNothing) {
+    Remote(R"({"PRICE_MULTIPLIER": "1"})");
+    RemoteData::KeepPriceMultiplier();
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(RemoteData::kKeptPriceMultiplier));
+    Remote(R"({"PRICE_MULTIPLIER": "0"})");
+    RemoteData::KeepPriceMultiplier();
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(RemoteData::kKeptPriceMultiplier)) << "a refused value keeps 1";
+}
+
 TEST_F(RemoteDataTest, AnUnreadableValueIsNamedInAWarningUntilAnotherOneArrives) {
     Remote(R"({"GOLD_BAR_ACTIVE": "yes", "OUT_OF_CASH_TIME_INTERVAL": "ten"})");
     EXPECT_FALSE(RemoteData::GOLD_BAR_ACTIVE());

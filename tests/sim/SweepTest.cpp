@@ -87,7 +87,10 @@ double Median(std::vector<double> v) {
 }
 
 // The sweeps the tests read, run once for the suite: a planted price change long enough for
-// the first layout, and a short sweep run whole and as two shards.
+// the first layout, and a short sweep run whole and as two shards. The planted sweep's players
+// (seeds 17 to 21) are commuters: a new player's first sitting keeps the prices it started
+// with (the fetched configuration prices the next start), so it is the players who come back
+// soon whose first layout shows the change.
 class Sweeps : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -102,7 +105,7 @@ protected:
             std::ofstream(dir / name) << config.dump(2);
         }
         const std::string content = " --content " MANSION_TEST_CONTENT_DIR " --jobs 4";
-        planted_ = Sim("sweep --players 5 --seconds 2100 --variant baseline=" MANSION_TEST_CONTENT_DIR
+        planted_ = Sim("sweep --players 5 --seconds 2100 --seed 17 --variant baseline=" MANSION_TEST_CONTENT_DIR
                        "/config/remote/default.json --variant doubled_prices=" +
                            (dir / "doubled.json").string() + " --out " + (dir / "planted").string() + content,
                        dir);

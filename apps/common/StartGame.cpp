@@ -45,12 +45,13 @@ bool StartGame(GameOptions options, StartedGame& game, std::string& error) {
     sdkSettings.idSeed = options.seed;
     if (!sdk::CheckSimSdkSettings(sdkSettings, error)) return false;
 
-    ResetGame(options.seed);
+    const std::uint64_t randomSeed = options.randomSeed.value_or(options.seed);
+    ResetGame(randomSeed);
     game.store = OpenPreferences(options.prefsPath, error);
     if (!game.store) return false;
     RegisterAllTypes();
     InstallEngine(platform);
-    options.adnet.seed = options.seed;
+    options.adnet.seed = randomSeed;
     engine::AdNet::Install(options.adnet);
     if (!options.adnet.mediation.empty())
         sdk::GKSDK::OverrideParameter("ads_mediation", options.adnet.mediation);

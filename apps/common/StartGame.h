@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/adnet/AdNetSettings.h"
@@ -24,11 +25,14 @@ class SqlitePreferenceStore;
 namespace host {
 
 struct GameOptions {
-    std::string scene = "level";        // a scene name in content/scenes, or a .json file
-    std::string contentDir;             // empty: the content found next to the program
-    std::string prefsPath;              // empty: the default preference path
-    std::string logFile;                // empty: no log file
-    std::uint64_t seed = 1;             // of the random generator, the ad networks and fresh device ids
+    std::string scene = "level";  // a scene name in content/scenes, or a .json file
+    std::string contentDir;       // empty: the content found next to the program
+    std::string prefsPath;        // empty: the default preference path
+    std::string logFile;          // empty: no log file
+    std::uint64_t seed = 1;       // of the random generator, the ad networks and fresh device ids
+    // Of the random generator and the ad networks alone, when set: a relaunch of the same
+    // device (its ids from `seed`) whose random numbers go on differently.
+    std::optional<std::uint64_t> randomSeed;
     engine::PlatformSettings platform;  // an empty userDataFolder is the user's data folder
     engine::AdNetSettings adnet;        // its seed is replaced by `seed`
     std::string revenueUrl;             // where impression records go; empty keeps the default

@@ -1,6 +1,7 @@
 #include "SimOptions.h"
 
 #include <map>
+#include <sstream>
 
 #include "CommandLine.h"
 #include "engine/native/NativePlugins.h"
@@ -75,12 +76,44 @@ void AddSweepCommands(CLI::App& app, CLI::App*& sweep, CLI::App*& merge, SweepOp
     merge->add_option("--out", o.out, "where the merged tables and report go")->type_name("DIR")->required();
 }
 
+// "600,300.5": numbers separated by commas, each checked by `ok`; false with what was wrong.
+bool ReadList(const std::string& text, bool (*ok)(double), std::vector<double>& out) {
+    out.clear();
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', begin);
+        double v = 0;
+        if (!cli::ReadNumber(text.substr(begin, comma - begin), v) || !ok(v)) return false;
+        out.push_back(v);
+        if (comma == std::string::npos) return true;
+        begin = comma + 1;
+    }
+}
+
+bool Positive(double v) {
+    return v > 0 && v <= 1e12;
+}
+bool NotNegative(double v) {
+    return v >= 0 && v <= 1e12;
+}
+
+CLI::Validator ListOf(bool (*ok)(double), const std::string& expected) {
+    return CLI::Validator(
+        [ok, expected](std::string& text) -> std::string {
+            std::vector<double> scratch;
+            if (ReadList(text, ok, scratch)) return {};
+            return "expects " + expected + ", got '" + text + "'";
+        },
+        "");
+}
+
 }  // namespace
 
 // Words the command line reads before they become options.
 struct SimCommandLine::Words {
     double seconds = 0;
     std::uint64_t frames = 0;
+    std::string sittings, away;
     std::map<std::string, std::string> adnet;  // flag -> value
 
     CLI::App* prefs = nullptr;
@@ -116,6 +149,17 @@ SimCommandLine::SimCommandLine()
     app.add_option("--frames", w.frames, "frames to run (not with --seconds)")
         ->type_name("N")
         ->check(cli::Count("a whole number"));
+    app.add_option("--sittings", w.sittings,
+                   "game seconds of each sitting; between two the player leaves and the game starts "
+                   "again on the same store (the run's length is their sum; --seconds or --frames "
+                   "may end it sooner)")
+        ->type_name("A,B,...")
+        ->check(ListOf(Positive, "game seconds above 0 separated by commas"));
+    app.add_option("--away", w.away,
+                   "seconds away between two sittings: one for every break or one per break "
+                   "(default 0; with --sittings)")
+        ->type_name("S[,S...]")
+        ->check(ListOf(NotNegative, "seconds >= 0 separated by commas"));
     app.add_option("--dt", o.dt, "frame delta of the virtual clock, in seconds (default 1/60)")
         ->type_name("SECONDS")
         ->check(cli::NumberAbove(0, 1, "a frame delta in seconds in (0, 1]"));
@@ -267,6 +311,45 @@ bool SimCommandLine::Parse(const std::vector<std::string>& args, std::string& er
     return cli::Parse(*app_, args, error) && Finish(error);
 }
 
+bool SimCommandLine::SittingsFinish(std::string& error) {
+    Words& w = *words_;
+    SimOptions& o = command_.run;
+    const CLI::App& app = *app_;
+    if (app.count("--away") > 0 && app.count("--sittings") == 0) {
+        error = "--away needs --sittings (the time away is between two sittings)";
+        return false;
+    }
+    if (app.count("--sittings") == 0) return true;
+    ReadList(w.sittings, Positive, o.sittings);
+    if (app.count("--away") > 0) {
+        ReadList(w.away, NotNegative, o.away);
+        const std::size_t breaks = o.sittings.size() - 1;
+        if (o.away.size() != 1 && o.away.size() != breaks) {
+            error = "--away: " + std::to_string(o.away.size()) + " breaks given for the " +
+                    std::to_string(breaks) + " between the " + std::to_string(o.sittings.size()) +
+                    " sittings (give one for every break, or one per break)";
+            return false;
+        }
+    }
+    double sum = 0;
+    for (double s : o.sittings) sum += s;
+    // The length given wins and may end the run inside a sitting; past the last sitting the
+    // player would have nothing to do.
+    const double length = o.seconds ? *o.seconds : o.frames ? static_cast<double>(*o.frames) * o.dt : sum;
+    if (length > sum + o.dt / 2) {
+        std::ostringstream text;
+        if (o.seconds)
+            text << "--seconds " << *o.seconds;
+        else
+            text << "--frames " << *o.frames << " (" << length << " s)";
+        text << " runs longer than the " << sum << " s of --sittings " << w.sittings
+             << " (the player has left after the last sitting)";
+        error = text.str();
+        return false;
+    }
+    return true;
+}
+
 bool SimCommandLine::Finish(std::string& error) {
     Words& w = *words_;
     if (w.sweep->parsed() || w.sweepMerge->parsed()) {
@@ -315,6 +398,7 @@ bool SimCommandLine::Finish(std::string& error) {
         return false;
     }
     if (double share = 0; cli::ReadNumber(o.offers, share)) o.offerShare = share;
+    if (!SittingsFinish(error)) return false;
     for (const auto& [flag, value] : w.adnet)
         if (app.count(flag) > 0 && !engine::ApplyAdNetFlag(flag, value, o.adnet, error)) return false;
     o.given.clear();

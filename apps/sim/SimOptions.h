@@ -23,7 +23,15 @@ struct SimOptions {
     std::string prefsPath;                // empty: the default preference path
     std::optional<double> seconds;        // game time to run [seconds]
     std::optional<std::uint64_t> frames;  // or a frame count
-    double dt = 1.0 / 60.0;               // frame delta of the virtual clock [seconds]
+    // --sittings A,B,...: game seconds of each sitting; the player leaves between two (the game
+    // goes to the background and quits) and comes back to a fresh start on the same store.
+    // Their sum is the run's length; --seconds or --frames, when given, wins and may end the
+    // run inside a sitting, but may not be longer than the sum.
+    std::vector<double> sittings;
+    // --away S[,S...]: seconds the player stays away between two sittings (one for every break,
+    // or one per break); the device's clock moves on by that much. Empty: no time away.
+    std::vector<double> away;
+    double dt = 1.0 / 60.0;  // frame delta of the virtual clock [seconds]
     std::uint64_t seed = 1;
     std::string dumpScene;  // --dump-scene FILE, written at the end
     std::string logFile;
@@ -87,6 +95,7 @@ public:
 private:
     struct Words;
     bool Finish(std::string& error);
+    bool SittingsFinish(std::string& error);
 
     std::unique_ptr<CLI::App> app_;
     std::unique_ptr<Words> words_;

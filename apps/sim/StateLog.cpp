@@ -90,12 +90,17 @@ bool StateLog::Open(const std::string& path, engine::IPreferenceStore& store, st
         error = "cannot write the state log " + path + ": " + std::strerror(errno);
         return false;
     }
+    Attach(store);
+    return true;
+}
+
+void StateLog::Attach(engine::IPreferenceStore& store) {
     store_.log = this;
     store_.real = &store;
+    store_.contents.clear();
     for (engine::PreferenceEntry& e : store.Entries())
         store_.contents.emplace(std::move(e.key), std::move(e.value));
     engine::PlayerPrefs::SetStore(&store_);
-    return true;
 }
 
 std::string StateLog::PrefsText(const Contents& contents) {

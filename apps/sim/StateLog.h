@@ -57,6 +57,8 @@ public:
 
     // Opens the file and puts the log in front of `store` as the game's store.
     bool Open(const std::string& path, engine::IPreferenceStore& store, std::string& error);
+    // Puts the log in front of the store of a new start (a relaunch between two sittings).
+    void Attach(engine::IPreferenceStore& store);
     // Called when frame number `frame` starts.
     void FrameStart(std::uint64_t frame);
     // Called at the end of the frame, before the store commits it.

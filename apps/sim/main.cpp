@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool showProgress = !options.quiet && isatty(STDERR_FILENO) && runner.FramesWanted() > 6000;
-    runner.Run(showProgress ? std::function<void(double)>(DrawProgress) : nullptr);
-    if (!runner.Finish(error)) {
+    if (!runner.Run(error, showProgress ? std::function<void(double)>(DrawProgress) : nullptr) ||
+        !runner.Finish(error)) {
         std::cerr << "mansion-sim: " << error << "\n";
         return 2;
     }

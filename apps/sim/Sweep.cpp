@@ -439,12 +439,13 @@ PlayStyle DrawStyle(std::uint64_t seed, double seconds) {
         const char* name;
         double weight;
         double shortest, longest;  // [minutes] of one sitting
+        double away[2];            // [hours] between two
     };
-    // From a few minutes on the way to work to evenings spent on it.
+    // From a few minutes on the way to work, several times a day, to evenings spent on it.
     static constexpr Sitting kSittings[] = {
-        {"commuter", 0.4, 3, 10},
-        {"regular", 0.35, 12, 30},
-        {"long sessions", 0.25, 45, 120},
+        {"commuter", 0.4, 3, 10, {1, 8}},
+        {"regular", 0.35, 12, 30, {4, 24}},
+        {"long sessions", 0.25, 45, 120, {20, 72}},
     };
     double u = Uniform(state);
     const Sitting* kind = &kSittings[0];
@@ -474,6 +475,10 @@ PlayStyle DrawStyle(std::uint64_t seed, double seconds) {
         s.sittings.push_back(length);
         left -= length;
     }
+    // Whole minutes away.
+    for (std::size_t i = 1; i < s.sittings.size(); ++i)
+        s.away.push_back(std::round((kind->away[0] + Uniform(state) * (kind->away[1] - kind->away[0])) * 60) *
+                         60);
     return s;
 }
 
@@ -486,6 +491,11 @@ std::vector<std::string> PlayerArgs(const std::string& variant, int player, std:
     std::vector<std::string> args = {"--bot",     "--quiet",    "--seed", std::to_string(seed),
                                      "--seconds", Word(seconds)};
     args.insert(args.end(), {"--offers", Word(style.offers), "--sittings", sittings});
+    if (!style.away.empty()) {
+        std::string away;
+        for (double a : style.away) away += (away.empty() ? "" : ",") + Word(a);
+        args.insert(args.end(), {"--away", away});
+    }
     // The variant, and a store and data folder of the player's own.
     args.insert(args.end(), {"--remote-config", (fs::path("variants") / (variant + ".json")).string()});
     args.insert(args.end(),
@@ -536,6 +546,7 @@ int RunSweep(const SweepOptions& o, std::ostream& err) {
                                    {"style", style.Label()},
                                    {"offers", style.offers},
                                    {"sittings", style.sittings},
+                                   {"away", style.away},
                                    {"args", job.args}};
             std::string command = "# in " + ShellQuote(dir.string()) +
                                   ", from an empty store (move prefs.db and data aside first)\n" +

@@ -32,12 +32,14 @@ struct SweepOptions {
 };
 
 // How one simulated player plays: the length of each sitting (between two the game is quit
-// and started again on the same store) and the share of offers answered with a video.
+// and started again on the same store, with the welcome-back popup), the time away between
+// two, and the share of offers answered with a video.
 struct PlayStyle {
     std::string sitting;           // "commuter", "regular" or "long sessions"
     std::string offer;             // "never", "sometimes" or "always"
     double offers = 0;             // share of offers accepted, 0 to 1
     std::vector<double> sittings;  // [seconds of game time]; they add up to the player's time
+    std::vector<double> away;      // [seconds] between two sittings, one fewer than the sittings
     std::string Label() const { return sitting + "/" + offer; }
 };
 

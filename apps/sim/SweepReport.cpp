@@ -427,7 +427,8 @@ std::string SweepReportHtml(const SweepManifest& manifest, const std::vector<Pla
         }
         o << "</table>\n<p class=\"note\">Sittings: commuter (3 to 10 min), regular (12 to 30 min), long "
              "sessions "
-             "(45 to 120 min), the game quit and started again between two. Offers: never, sometimes (a "
+             "(45 to 120 min), the game quit and started again between two after 1 to 8, 4 to 24 or 20 to 72 "
+             "hours away. Offers: never, sometimes (a "
              "share "
              "between 10 and 90 %) or always answered with a video.</p>\n";
 

@@ -105,10 +105,11 @@ protected:
             std::ofstream(dir / name) << config.dump(2);
         }
         const std::string content = " --content " MANSION_TEST_CONTENT_DIR " --jobs 4";
-        planted_ = Sim("sweep --players 5 --seconds 2100 --seed 17 --variant baseline=" MANSION_TEST_CONTENT_DIR
-                       "/config/remote/default.json --variant doubled_prices=" +
-                           (dir / "doubled.json").string() + " --out " + (dir / "planted").string() + content,
-                       dir);
+        planted_ =
+            Sim("sweep --players 5 --seconds 2100 --seed 17 --variant baseline=" MANSION_TEST_CONTENT_DIR
+                "/config/remote/default.json --variant doubled_prices=" +
+                    (dir / "doubled.json").string() + " --out " + (dir / "planted").string() + content,
+                dir);
         const std::string small =
             "sweep --players 3 --seconds 150 --seed 40 --variant cheap=" + (dir / "cheap.json").string() +
             " --variant doubled=" + (dir / "doubled.json").string() + content;
@@ -152,7 +153,7 @@ TEST_F(Sweeps, DoubledPricesFinishTheFirstLayoutLaterAtEveryPercentileAndTheRepo
 
     // One sentence for the designer, later, with an interval above zero when both medians finish.
     const std::regex sentence(
-        R"(doubled_prices finishes the ([A-Za-z ]+) ([0-9.]+) min later \(95 % CI (−?)([0-9.]+)–([0-9.]+) min\))");
+        R"(doubled_prices finishes the ([A-Za-z ]+) ([0-9.]+) min later \(95 % CI ((?:−)?)([0-9.]+)–([0-9.]+) min\))");
     std::smatch m;
     if (!std::isinf(doubled[1])) {
         ASSERT_TRUE(std::regex_search(html, m, sentence)) << html;
@@ -332,10 +333,13 @@ TEST(PlayStyles, SpreadFromCommutersToLongSessionsAndNeverToAlwaysAndFillThePlay
         if (style.sitting == "long sessions") {
             EXPECT_LE(style.sittings.size(), 2u);
         }
+        ASSERT_EQ(style.away.size(), style.sittings.size() - 1) << "seed " << seed;
+        for (double a : style.away) EXPECT_GE(a, 3600) << "an hour or more between two sittings";
         const sim::PlayStyle again = sim::DrawStyle(seed, kSeconds);
         EXPECT_EQ(again.Label(), style.Label());
         EXPECT_EQ(again.sittings, style.sittings);
         EXPECT_EQ(again.offers, style.offers);
+        EXPECT_EQ(again.away, style.away);
     }
     for (const char* kind : {"commuter", "regular", "long sessions"}) EXPECT_GE(sittings[kind], 45) << kind;
     for (const char* kind : {"never", "sometimes", "always"}) EXPECT_GE(offers[kind], 45) << kind;

@@ -113,9 +113,18 @@ struct Band {
 std::vector<Band> Bands(const std::vector<const PlayerOutcome*>& players,
                         double PlayerOutcome::Sample::*value, bool level) {
     std::map<long long, std::vector<double>> at;  // [milliseconds] -> values
-    for (const PlayerOutcome* p : players)
-        for (const auto& s : p->samples)
-            at[std::llround(s.t * 1000)].push_back(level ? static_cast<double>(s.level) : s.*value);
+    for (const PlayerOutcome* p : players) {
+        // A player's value at each point of the minute grid (a sample a frame off the minute,
+        // as after a relaunch, counts for that minute) and at the end; the last sample wins.
+        std::map<long long, double> mine;
+        for (const auto& s : p->samples) {
+            const double minute = std::round(s.t / 60);
+            const long long key =
+                std::fabs(s.t - minute * 60) < 0.5 ? std::llround(minute * 60000) : std::llround(s.t * 1000);
+            mine[key] = level ? static_cast<double>(s.level) : s.*value;
+        }
+        for (const auto& [key, v] : mine) at[key].push_back(v);
+    }
     std::vector<Band> bands;
     for (auto& [ms, values] : at) {
         std::sort(values.begin(), values.end());
@@ -361,7 +370,8 @@ std::string SweepReportHtml(const SweepManifest& manifest, const std::vector<Pla
             std::map<std::string, int> objects;
             for (const PlayerOutcome* p : sweep.players[v])
                 for (const auto& x : p->layouts)
-                    if (x.level == l.level && x.longestWait) {
+                    // No object: nothing was bought in the layout after a wait.
+                    if (x.level == l.level && x.longestWait && !x.longestWaitObject.empty()) {
                         waits.push_back(*x.longestWait);
                         ++objects[x.longestWaitObject];
                     }

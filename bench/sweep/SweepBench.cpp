@@ -1,6 +1,6 @@
 // How a sweep scales with the cores: players simulated per second of wall time by
 // `mansion-sim sweep --jobs J`, for J = 1, 2, 4, ... and every logical core. Each run gives
-// every process four short players (three minutes of game time), so a run takes a few seconds
+// every process six short players (five minutes of game time), so a run takes a few seconds
 // and the processes stay busy to the end; the counter players_per_s is the figure, and
 // scripts/bench-table compares it with J times the rate of one process.
 #include <benchmark/benchmark.h>
@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPlayersPerJob = 4;
-constexpr const char* kGameSeconds = "180";
+constexpr int kPlayersPerJob = 6;
+constexpr const char* kGameSeconds = "300";
 
 // Runs the program with `args`, its output thrown away; the exit code, -1 when it did not end
 // by itself.

@@ -17,6 +17,7 @@
 #include "establishment/Upgradable.h"
 #include "game/DataManager.h"
 #include "game/GameManager.h"
+#include "game/Prices.h"
 #include "player/PlayerController.h"
 
 namespace sim {
@@ -299,7 +300,8 @@ void EconomyReport::RecordUnlocks(double now) {
         u.level = levelName_;
         u.tile = zone->targetTransform ? zone->targetTransform->gameObject().name() : o.name();
         u.identifier = zone->tileData ? zone->tileData->tileIdentifier : zone->identifier;
-        u.price = zone->tileData ? zone->tileData->tilePrice : zone->price;
+        // What the player paid: the scene's price times the multiplier in force.
+        u.price = zone->tileData ? game::Prices::Of(zone->tileData->tilePrice) : zone->price;
         u.income = player != nullptr ? player->Revenue() : 0;
         u.restored = now - sceneStart_ < kRestoreWindow;
         unlocks_.push_back(std::move(u));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -38,17 +39,42 @@ void PurchaseZone::Awake() {
                              "\" is negative; the zone starts unpaid");
         pricePaid = 0;
     }
+    paidAt_ = Prices::PaidAt(identifier);
 }
 
 void PurchaseZone::Start() {
-    price = Prices::Of(price);
-    fee = static_cast<std::int32_t>(std::ceil(static_cast<float>(price) / static_cast<float>(kSteps)));
+    const std::int32_t scenePrice = price;
+    price = Prices::Of(scenePrice);
+    fee = FeeOf(price);
+    if (pricePaid > 0 && paidAt_ != Prices::Multiplier()) ConvertPaid(scenePrice);
     if (pricePaid > 0) {
         // The steps stay those of the whole price; only what is still due is offered.
         price = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{price} - pricePaid, 0));
         if (price <= 0) ComplatePurchase();
     }
     GameManager::UpdatePriceText(textMesh, static_cast<float>(price));
+}
+
+std::int32_t PurchaseZone::FeeOf(std::int32_t price) {
+    return static_cast<std::int32_t>(std::ceil(static_cast<float>(price) / static_cast<float>(kSteps)));
+}
+
+void PurchaseZone::ConvertPaid(std::int32_t scenePrice) {
+    const double was = paidAt_;
+    const std::int32_t oldPrice = Prices::Of(scenePrice, was);
+    const std::int32_t stored = pricePaid;
+    // Sold is paid at least the price; stored is then every fee of the steps, as paying stores.
+    const std::int64_t steps = stored >= oldPrice && fee > 0
+                                   ? (std::int64_t{price} + fee - 1) / fee
+                                   : Prices::StepsOfShare(stored, oldPrice, price, fee);
+    pricePaid = static_cast<std::int32_t>(
+        std::min<std::int64_t>(steps * fee, std::numeric_limits<std::int32_t>::max()));
+    paidAt_ = Prices::Multiplier();
+    engine::Log::Info("PurchaseZone '" + gameObject().Path() + "': the " + std::to_string(stored) +
+                      " paid under \"" + identifier + "\" at prices times " + Prices::Text(was) + " is " +
+                      std::to_string(pricePaid) + " at prices times " + Prices::Text(paidAt_));
+    engine::PlayerPrefs::SetInt(identifier, pricePaid);
+    Prices::KeepPaidAt(identifier, paidAt_);
 }
 
 std::int32_t PurchaseZone::PayFee() {
@@ -58,6 +84,10 @@ std::int32_t PurchaseZone::PayFee() {
     if (forSale && !identifier.empty()) {
         pricePaid += fee;
         engine::PlayerPrefs::SetInt(identifier, pricePaid);
+        if (paidAt_ != Prices::Multiplier()) {
+            paidAt_ = Prices::Multiplier();
+            Prices::KeepPaidAt(identifier, paidAt_);
+        }
     }
     if (price <= 0) ComplatePurchase();
     GameManager::UpdatePriceText(textMesh, static_cast<float>(price));

@@ -6,7 +6,9 @@
 // object's total is, and like those keys it is kept when a level ends. A restarted scene, or a
 // layout that comes round again, shows the zone where it was left: for sale at the price still
 // due, or sold (item shown, zone gone, nothing charged). A zone without an identifier keeps
-// nothing and is offered again at its scene price.
+// nothing and is offered again at its scene price. A total paid at another price multiplier
+// than the one in force is converted on the first frame: a sold zone stays sold, a part paid
+// stays the same share of the new price (Prices).
 //
 // The player pays it like an upgradable object: while the avatar stands still in the zone's
 // trigger (tag "PurchaseZone") with the same gating and one step per cooldown, it calls
@@ -25,6 +27,8 @@ class PurchaseZone : public engine::Component {
 
 public:
     static constexpr int kSteps = 100;
+    // ceil(price / 100), in single precision.
+    static std::int32_t FeeOf(std::int32_t price);
 
     static void Describe(engine::ComponentType& t);
     void Fields(engine::FieldVisitor& v) override;
@@ -42,6 +46,12 @@ public:
     std::int32_t fee = 0;        // ceil(price / 100), fixed on the first frame
     std::string identifier;      // preference key of pricePaid; unique among all stored objects
     std::int32_t pricePaid = 0;  // all fees paid in while the zone was for sale; stored
+
+private:
+    // The stored total at the prices in force, from one paid at `paidAt_`.
+    void ConvertPaid(std::int32_t scenePrice);
+
+    double paidAt_ = 1;  // the multiplier pricePaid was paid at
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -164,6 +165,7 @@ void Upgradable::Awake() {
         engine::Log::Warning("Upgradable '" + gameObject().Path() +
                              "' has no identifier; its payments are stored under \"\"");
     pricePaid = engine::PlayerPrefs::GetInt(identifier, 0);
+    paidAt_ = Prices::PaidAt(identifier);
 }
 
 void Upgradable::SetScenePrice(std::int32_t scenePrice) {
@@ -178,37 +180,92 @@ void Upgradable::Start() {
     if (stored >= 1) {
         // Revenue is rebuilt by this replay and by the tiles it shows, over the next frames.
         if (Avatar* avatar = Port<Avatar>::Get()) avatar->HoldIncomeWhileRestoring();
-        // Each PayFee can finish a level and move on to the next level's fee, so the fee is
-        // read after the call; the loop ends once the replayed fees cover the stored total.
-        std::int64_t replayed = 0;
-        std::int64_t sent = 0;  // the fees the steps took: what paying this far stores
-        while (fee > 0) {
+        if (paidAt_ != Prices::Multiplier())
+            ReplayConverted(stored);
+        else
+            ReplayStored(stored);
+    }
+    SaveRecall = false;
+}
+
+void Upgradable::ReplayStored(std::int32_t stored) {
+    // Each PayFee can finish a level and move on to the next level's fee, so the fee is read
+    // after the call; the loop ends once the replayed fees cover the stored total.
+    std::int64_t replayed = 0;
+    std::int64_t sent = 0;  // the fees the steps took: what paying this far stores
+    while (fee > 0) {
+        const std::uint64_t stepsBefore = stepsSent_;
+        const std::int32_t stepFee = fee;
+        PayFee();
+        if (stepsSent_ == stepsBefore) {
+            // No step was taken: the object is complete, or (a locked tile zone) takes no
+            // payments yet and replays again once it does. A total above what completing
+            // takes comes from older content or an edited store; it is kept as stored.
+            if (sendAmount <= 0 && stored > sent) WarnAboveComplete(stored, sent);
+            break;
+        }
+        sent += stepFee;
+        replayed += fee;
+        if (replayed >= stored) break;
+    }
+    pricePaid = stored;
+}
+
+void Upgradable::ReplayConverted(std::int32_t stored) {
+    const double was = paidAt_;
+    std::int64_t left = stored;  // of the old total, not replayed yet (cash at the old prices)
+    std::int64_t sent = 0;       // the fees sent at the prices in force: the converted total
+    bool stuck = false;
+    // A level costs every fee its steps send, which is more than its price when the fee does
+    // not divide it: that is what paying it stored.
+    const auto cost = [](std::int32_t levelPrice) {
+        const std::int32_t levelFee = FeeOf(levelPrice);
+        return levelFee > 0 ? (std::int64_t{levelPrice} + levelFee - 1) / levelFee * levelFee : 0;
+    };
+    while (left > 0 && fee > 0 && sendAmount > 0 && !stuck) {
+        const std::int32_t oldPrice = Prices::Of(scenePrice_, was);
+        const bool completed = left >= cost(oldPrice);
+        const std::int64_t steps = completed ? (std::int64_t{sendAmount} + fee - 1) / fee
+                                             : Prices::StepsOfShare(left, oldPrice, price, fee);
+        for (std::int64_t i = 0; i < steps; ++i) {
             const std::uint64_t stepsBefore = stepsSent_;
             const std::int32_t stepFee = fee;
             PayFee();
             if (stepsSent_ == stepsBefore) {
-                // No step was taken: the object is complete, or (a locked tile zone) takes no
-                // payments yet and replays again once it does. A total above what completing
-                // takes comes from older content or an edited store; it is kept as stored.
-                if (sendAmount <= 0 && stored > sent)
-                    engine::Log::Warning(
-                        "Upgradable '" + gameObject().Path() + "': the stored total " +
-                        std::to_string(stored) + " under \"" + identifier + "\" is above the " +
-                        std::to_string(sent) +
-                        " that completes it; the rest is not replayed and the stored value is kept");
+                stuck = true;
                 break;
             }
             sent += stepFee;
-            replayed += fee;
-            if (replayed >= stored) break;
         }
+        left = completed ? left - cost(oldPrice) : 0;
     }
-    SaveRecall = false;
-    pricePaid = stored;
+    // A locked tile zone takes no payment yet: its total converts once it opens and replays.
+    if (stuck && sent == 0) return;
+    if (left > 0) WarnAboveComplete(stored, stored - left);
+    // What is above completing has no price to convert by: it is kept as it was.
+    pricePaid = static_cast<std::int32_t>(
+        std::min<std::int64_t>(sent + left, std::numeric_limits<std::int32_t>::max()));
+    paidAt_ = Prices::Multiplier();
+    engine::Log::Info("Upgradable '" + gameObject().Path() + "': the " + std::to_string(stored) +
+                      " paid under \"" + identifier + "\" at prices times " + Prices::Text(was) + " is " +
+                      std::to_string(pricePaid) + " at prices times " + Prices::Text(paidAt_));
+    engine::PlayerPrefs::SetInt(identifier, pricePaid);
+    Prices::KeepPaidAt(identifier, paidAt_);
+}
+
+void Upgradable::WarnAboveComplete(std::int32_t stored, std::int64_t completing) {
+    engine::Log::Warning("Upgradable '" + gameObject().Path() + "': the stored total " +
+                         std::to_string(stored) + " under \"" + identifier + "\" is above the " +
+                         std::to_string(completing) +
+                         " that completes it; the rest is not replayed and the stored value is kept");
+}
+
+std::int32_t Upgradable::FeeOf(std::int32_t price) {
+    return static_cast<std::int32_t>(std::ceil(static_cast<float>(price) / static_cast<float>(kSteps)));
 }
 
 void Upgradable::CalculateFee() {
-    fee = static_cast<std::int32_t>(std::ceil(static_cast<float>(price) / static_cast<float>(kSteps)));
+    fee = FeeOf(price);
     amountDue = price;
     sendAmount = price;
     if (progressClock) {
@@ -231,6 +288,11 @@ std::int32_t Upgradable::PayFee() {
     if (!SaveRecall) {
         pricePaid = SaturatingAdd(pricePaid, fee);
         engine::PlayerPrefs::SetInt(identifier, pricePaid);
+        if (paidAt_ != Prices::Multiplier()) {
+            // An untouched total (nothing to convert at the start) is now paid at these prices.
+            paidAt_ = Prices::Multiplier();
+            Prices::KeepPaidAt(identifier, paidAt_);
+        }
         ShowMoney();
     } else {
         ConfirmPay();

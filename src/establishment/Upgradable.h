@@ -13,6 +13,11 @@
 // The replay ends where the object takes no more steps (complete, or a zone still locked); a
 // stored total above what completing takes is kept as stored and reported once.
 //
+// A total paid at another price multiplier than the one in force (Prices::PaidAt) is replayed
+// level by level instead: each level it completed at its old price is completed again, the
+// level it was paying gets the same share of its new price, and the total the new prices make
+// of that is stored with the multiplier in force.
+//
 // The class runs its first frame after the player's (execution order), so the player's reset
 // of Revenue to 120 comes before the replay adds the objects' shares back.
 //
@@ -87,6 +92,8 @@ public:
     // Revenue added when a level of this price completes (the furniture table; workers have
     // their own).
     static std::int32_t RevenueIncrease(std::int32_t price);
+    // ceil(price / 25), in single precision as the game has always worked it out.
+    static std::int32_t FeeOf(std::int32_t price);
 
     static void Describe(engine::ComponentType& t);
     void Fields(engine::FieldVisitor& v) override;
@@ -134,10 +141,16 @@ protected:
 private:
     void UpdateNavMesh();
     void SpawnCustomer();
+    // The first-frame replay of the stored total, paid at the multiplier in force, and of one
+    // paid at another, which stores the converted total with the multiplier in force.
+    void ReplayStored(std::int32_t stored);
+    void ReplayConverted(std::int32_t stored);
+    void WarnAboveComplete(std::int32_t stored, std::int64_t completing);
 
     // Steps PayFee has taken; the replay ends on a call that takes none.
     std::uint64_t stepsSent_ = 0;
     std::int32_t scenePrice_ = 0;  // of the level being paid, before the multiplier
+    double paidAt_ = 1;            // the multiplier pricePaid was paid at
 };
 
 }  // namespace game

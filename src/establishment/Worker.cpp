@@ -1,7 +1,5 @@
 #include "establishment/Worker.h"
 
-#include <cmath>
-
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -25,11 +23,6 @@ namespace game {
 namespace {
 
 constexpr int kEarnedBanknotes = 3;
-
-std::int32_t FeeOf(std::int32_t price) {
-    return static_cast<std::int32_t>(
-        std::ceil(static_cast<float>(price) / static_cast<float>(Upgradable::kSteps)));
-}
 
 }  // namespace
 

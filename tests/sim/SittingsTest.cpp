@@ -2,6 +2,7 @@
 // quits) and comes back to a fresh start on the same store, as a relaunch on a phone.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,7 +13,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "establishment/PurchaseZone.h"
+#include "establishment/TileUpgrade.h"
 #include "establishment/Upgradable.h"
+#include "establishment/Worker.h"
+#include "game/Prices.h"
 #include "player/PlayerController.h"
 #include "ui/UIManager.h"
 
@@ -27,6 +32,35 @@ std::map<std::string, int> Levels() {
     for (game::Upgradable* u : engine::Engine::Get().FindObjectsOfType<game::Upgradable>(true))
         levels[u->gameObject().Path() + " " + u->identifier] = u->upgradeLevel;
     return levels;
+}
+
+// Everything bought, by object: each upgradable's level (a worker's its worker level), each
+// tile shown by an unlock zone, each purchase zone sold.
+std::map<std::string, int> Bought() {
+    std::map<std::string, int> bought;
+    engine::Engine& engine = engine::Engine::Get();
+    for (game::Upgradable* u : engine.FindObjectsOfType<game::Upgradable>(true)) {
+        const std::string key = u->gameObject().Path() + " " + u->identifier;
+        bought[key] = u->upgradeLevel;
+        if (const auto* w = dynamic_cast<const game::Worker*>(u)) bought[key] += w->workerLevel;
+        if (const auto* t = dynamic_cast<const game::TileUpgrade*>(u); t != nullptr && t->targetTransform)
+            bought["tile " + t->targetTransform->gameObject().Path()] =
+                t->targetTransform->gameObject().activeSelf();
+    }
+    for (game::PurchaseZone* z : engine.FindObjectsOfType<game::PurchaseZone>(true))
+        bought[z->gameObject().Path() + " " + z->identifier] = !z->gameObject().activeSelf();
+    return bought;
+}
+
+// The names of what `now` holds less of than `before`, with both counts.
+std::string Lost(const std::map<std::string, int>& before, const std::map<std::string, int>& now) {
+    std::string lost;
+    for (const auto& [what, count] : before) {
+        const auto it = now.find(what);
+        const int left = it == now.end() ? 0 : it->second;
+        if (left < count) lost += what + ": " + std::to_string(count) + " -> " + std::to_string(left) + "\n";
+    }
+    return lost;
 }
 
 class Relaunch : public ::testing::Test {
@@ -78,6 +112,41 @@ TEST_F(Relaunch, TheNextStartRestoresCashAndPurchasesAndWelcomesThePlayerBack) {
 
     Frames(60);  // the offer policy closes the welcome back
     EXPECT_FALSE(ui->welcomeBackPopup->activeSelf());
+}
+
+TEST_F(Relaunch, APriceMultiplierFetchedInTheFirstSittingTakesNothingBoughtAwayInTheNext) {
+    std::ofstream(folder_.path() / "double.json") << R"({"PRICE_MULTIPLIER": "2"})";
+    sim::SimOptions o;
+    o.contentDir = MANSION_TEST_CONTENT_DIR;
+    o.prefsPath = (folder_.path() / "prefs.db").string();
+    o.userDataFolder = (folder_.path() / "data").string();
+    o.remoteConfig = (folder_.path() / "double.json").string();
+    o.consent = "granted";
+    o.quiet = true;
+    o.bot = true;
+    o.seed = 2;
+    o.sittings = {600, 600};
+    runner_ = std::make_unique<sim::SimRunner>(o);
+    std::string error;
+    ASSERT_TRUE(runner_->Start(error)) << error;
+    EXPECT_EQ(game::Prices::Multiplier(), 1) << "nothing fetched before the first start";
+    Frames(600 * 60);
+    const auto bought = Bought();
+    const game::PlayerController* player = game::PlayerController::Instance.get();
+    ASSERT_NE(player, nullptr);
+    const std::int32_t income = player->Revenue();
+    ASSERT_GT(income, game::PlayerController::kStartingRevenue) << "the bot bought something";
+
+    ASSERT_TRUE(runner_->Relaunch(0, error)) << error;
+    EXPECT_EQ(game::Prices::Multiplier(), 2) << "the fetched multiplier prices the return";
+    Frames(2 * 60);  // the replays, and the tiles they show one after another
+    EXPECT_EQ(Lost(bought, Bought()), "") << "what the first sitting left is all still there";
+    player = game::PlayerController::Instance.get();
+    ASSERT_NE(player, nullptr);
+    EXPECT_GE(player->Revenue(), income);
+
+    Frames(598 * 60);
+    EXPECT_EQ(Lost(bought, Bought()), "") << "and at the end of the second sitting";
 }
 
 class Sittings : public simtest::SimFolder {

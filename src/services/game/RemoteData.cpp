@@ -108,21 +108,21 @@ std::string Checked(const Setting& s, std::string value) {
             Refuse(s, value, "is not true or false");
             return std::string(s.fallback);
         case Kind::Int:
-            if (auto n = RemoteData::ParseInt(value)) {
-                if (*n >= s.min && *n <= s.max) return value;
-                Refuse(s, value, "is outside " + Bound(s.min) + " to " + Bound(s.max));
-            } else {
-                Refuse(s, value, "is not a whole number");
+        case Kind::Number: {
+            const bool whole = s.kind == Kind::Int;
+            std::optional<double> n;
+            if (!whole) {
+                n = RemoteData::ParseNumber(value);
+            } else if (auto i = RemoteData::ParseInt(value)) {
+                n = *i;
             }
-            return std::string(s.fallback);
-        case Kind::Number:
-            if (auto n = RemoteData::ParseNumber(value)) {
-                if (*n >= s.min && *n <= s.max) return value;
+            if (n && *n >= s.min && *n <= s.max) return value;
+            if (n)
                 Refuse(s, value, "is outside " + Bound(s.min) + " to " + Bound(s.max));
-            } else {
-                Refuse(s, value, "is not a number");
-            }
+            else
+                Refuse(s, value, whole ? "is not a whole number" : "is not a number");
             return std::string(s.fallback);
+        }
         case Kind::Text:
             return value;
     }

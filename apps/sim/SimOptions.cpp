@@ -51,7 +51,7 @@ void AddSweepCommands(CLI::App& app, CLI::App*& sweep, CLI::App*& merge, SweepOp
         ->add_option("--variant", o.variants,
                      "a variant: its name and the remote configuration its players get (repeatable; default: "
                      "baseline on the shipped configuration)")
-        ->type_name("NAME=REMOTE_CONFIG.json")
+        ->type_name("NAME=FILE.json")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     sweep->add_option("--out", o.out, "the sweep's folder: players, tables and report")

@@ -104,32 +104,42 @@ protected:
             config["PRICE_MULTIPLIER"] = multiplier;
             std::ofstream(dir / name) << config.dump(2);
         }
-        const std::string content = " --content " MANSION_TEST_CONTENT_DIR " --jobs 4";
-        planted_ =
-            Sim("sweep --players 5 --seconds 2100 --seed 17 --variant baseline=" MANSION_TEST_CONTENT_DIR
-                "/config/remote/default.json --variant doubled_prices=" +
-                    (dir / "doubled.json").string() + " --out " + (dir / "planted").string() + content,
-                dir);
-        const std::string small =
-            "sweep --players 3 --seconds 150 --seed 40 --variant cheap=" + (dir / "cheap.json").string() +
-            " --variant doubled=" + (dir / "doubled.json").string() + content;
-        whole_ = Sim(small + " --out " + (dir / "whole").string(), dir);
-        shards_[0] = Sim(small + " --shard 1/2 --out " + (dir / "shard1").string(), dir);
-        shards_[1] = Sim(small + " --shard 2/2 --out " + (dir / "shard2").string(), dir);
     }
     static void TearDownTestSuite() { folder_.reset(); }
 
     static fs::path Dir(const std::string& name) { return folder_->path() / name; }
 
+    // Each sweep runs on the first test that reads it (each test may be a process of its own).
+    static const simtest::Outcome& Planted() {
+        static const simtest::Outcome planted =
+            Sim("sweep --players 5 --seconds 2100 --seed 17 --variant baseline=" MANSION_TEST_CONTENT_DIR
+                "/config/remote/default.json --variant doubled_prices=" +
+                    Dir("doubled.json").string() + " --out " + Dir("planted").string() + kOwn,
+                folder_->path());
+        return planted;
+    }
+    // A short sweep run whole (0) and as its shards 1/2 and 2/2.
+    static const simtest::Outcome& Small(int shard) {
+        static const std::vector<simtest::Outcome> runs = [] {
+            const std::string small =
+                "sweep --players 3 --seconds 150 --seed 40 --variant cheap=" + Dir("cheap.json").string() +
+                " --variant doubled=" + Dir("doubled.json").string() + kOwn;
+            return std::vector<simtest::Outcome>{
+                Sim(small + " --out " + Dir("whole").string(), folder_->path()),
+                Sim(small + " --shard 1/2 --out " + Dir("shard1").string(), folder_->path()),
+                Sim(small + " --shard 2/2 --out " + Dir("shard2").string(), folder_->path())};
+        }();
+        return runs[static_cast<std::size_t>(shard)];
+    }
+
+    static constexpr const char* kOwn = " --content " MANSION_TEST_CONTENT_DIR " --jobs 4";
     static std::unique_ptr<test_support::TempFolder> folder_;
-    static simtest::Outcome planted_, whole_, shards_[2];
 };
 
 std::unique_ptr<test_support::TempFolder> Sweeps::folder_;
-simtest::Outcome Sweeps::planted_, Sweeps::whole_, Sweeps::shards_[2];
 
 TEST_F(Sweeps, DoubledPricesFinishTheFirstLayoutLaterAtEveryPercentileAndTheReportSaysSo) {
-    ASSERT_EQ(planted_.code, 0) << planted_.err;
+    ASSERT_EQ(Planted().code, 0) << Planted().err;
     const std::string html = ReadFile(Dir("planted") / "report.html");
     const std::vector<double> base = ReportedFinish(html, "baseline");
     const std::vector<double> doubled = ReportedFinish(html, "doubled_prices");
@@ -166,9 +176,7 @@ TEST_F(Sweeps, DoubledPricesFinishTheFirstLayoutLaterAtEveryPercentileAndTheRepo
 }
 
 TEST_F(Sweeps, TwoShardsMergedGiveTheTablesAndReportOfOneRunByteForByte) {
-    ASSERT_EQ(whole_.code, 0) << whole_.err;
-    ASSERT_EQ(shards_[0].code, 0) << shards_[0].err;
-    ASSERT_EQ(shards_[1].code, 0) << shards_[1].err;
+    for (int run = 0; run < 3; ++run) ASSERT_EQ(Small(run).code, 0) << Small(run).err;
     // Shard 1/2 runs players 0 and 2, shard 2/2 player 1.
     EXPECT_TRUE(fs::exists(Dir("shard1") / "players/cheap/2/result.json"));
     EXPECT_FALSE(fs::exists(Dir("shard1") / "players/cheap/1"));
@@ -189,7 +197,7 @@ TEST_F(Sweeps, TwoShardsMergedGiveTheTablesAndReportOfOneRunByteForByte) {
 }
 
 TEST_F(Sweeps, APlayerRunAgainAloneWithItsRecordedCommandLineWritesTheSameResult) {
-    ASSERT_EQ(whole_.code, 0) << whole_.err;
+    ASSERT_EQ(Small(0).code, 0) << Small(0).err;
     const fs::path player = Dir("whole") / "players/doubled/1";
     const std::string command = ReadFile(player / "command.txt");
     const std::string line = command.substr(command.rfind('\n', command.size() - 2) + 1);
@@ -207,8 +215,13 @@ TEST_F(Sweeps, APlayerRunAgainAloneWithItsRecordedCommandLineWritesTheSameResult
 }
 
 TEST_F(Sweeps, ShardsOfDifferentSweepsOrAMissingShardAreNotMerged) {
-    ASSERT_EQ(whole_.code, 0) << whole_.err;
+    ASSERT_EQ(Small(0).code, 0) << Small(0).err;
     const fs::path& dir = folder_->path();
+    // Shard 2/2 of the same sweep but for its players' game time.
+    fs::create_directories(dir / "longer");
+    nlohmann::json longer = nlohmann::json::parse(ReadFile(Dir("shard2") / "sweep.json"));
+    longer["seconds"] = 300;
+    std::ofstream(dir / "longer" / "sweep.json") << longer.dump();
     struct Case {
         std::string inputs;
         std::string error;
@@ -216,7 +229,7 @@ TEST_F(Sweeps, ShardsOfDifferentSweepsOrAMissingShardAreNotMerged) {
     const Case cases[] = {
         {Dir("shard1").string(), "shard 2/2 is missing"},
         {Dir("shard1").string() + " " + Dir("shard1").string(), "shard 1/2 is given twice"},
-        {Dir("shard1").string() + " " + Dir("planted").string(), "is another sweep than"},
+        {Dir("shard1").string() + " " + (dir / "longer").string(), "is another sweep than"},
         {Dir("shard1").string() + " " + Dir("whole").string(), "is a shard of 1"},
         {(dir / "nowhere").string(), "holds no sweep (no sweep.json)"},
     };

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ReportHtml.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -29,68 +31,11 @@ constexpr double kRestoreWindow = 2.0;  // [seconds of game time]
 // frame would cost the run some 7 % more.
 constexpr double kWatchInterval = 0.1;  // [seconds of game time]
 
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::string Thousands(std::int64_t v) {
-    std::string digits = std::to_string(v < 0 ? -v : v);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return v < 0 ? "-" + out : out;
-}
-
-std::string Clock(double seconds) {
-    auto s = static_cast<long>(std::floor(seconds + 0.5));
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%ld:%02ld", s / 60, s % 60);
-    return buffer;
-}
-
-std::string Num(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", v);
-    return buffer;
-}
-
-// A round step for about `ticks` axis divisions of `range`.
-double NiceStep(double range, int ticks) {
-    if (range <= 0) return 1;
-    double raw = range / ticks;
-    double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (raw <= m * magnitude) return m * magnitude;
-    return 10 * magnitude;
-}
-
-// "0.5", "2", "10": a tick value without trailing zeros.
-std::string Short(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", v);
-    return buffer;
-}
+using html::Axis;
+using html::Clock;
+using html::Escape;
+using html::Num;
+using html::Thousands;
 
 struct Series {
     const char* title;
@@ -102,35 +47,6 @@ struct Mark {
     double minutes;
     std::string label;
     bool level;  // a level completion: drawn stronger, and labelled first
-};
-
-// Where an axis puts a value: linear from 0, or logarithmic from `lo` (smaller values sit on
-// its edge). `start` is the pixel of lo, `length` the signed pixels to hi.
-struct Axis {
-    double lo = 0, hi = 1;
-    bool log = false;
-    double start = 0, length = 1;
-
-    double At(double v) const {
-        if (!log) return start + v / hi * length;
-        return start + (std::log(std::max(v, lo)) - std::log(lo)) / (std::log(hi) - std::log(lo)) * length;
-    }
-    // About `count` round steps when linear; 1, 2 and 5 of each decade (only the 1s over a wide
-    // range) when logarithmic.
-    std::vector<double> Ticks(int count) const {
-        std::vector<double> ticks;
-        if (!log) {
-            const double step = NiceStep(hi, count);
-            for (double t = 0; t <= hi + step / 2; t += step) ticks.push_back(t);
-            return ticks;
-        }
-        const bool wide = hi / lo > 1e4;
-        for (double decade = std::pow(10.0, std::floor(std::log10(lo))); decade <= hi * 1.001; decade *= 10)
-            for (double m : {1.0, 2.0, 5.0})
-                if ((m == 1.0 || !wide) && m * decade >= lo * 0.999 && m * decade <= hi * 1.001)
-                    ticks.push_back(m * decade);
-        return ticks;
-    }
 };
 
 // Marker labels sit in rows above the plot, each where its marker is; a label goes into the
@@ -194,37 +110,15 @@ std::string Chart(const Series& s, const std::vector<Mark>& marks, double endMin
 
     double maxV = 1;
     for (const auto& [t, v] : s.points) maxV = std::max(maxV, v);
-    const bool logValues = longRun && maxV >= 1000;
-    Axis values;
-    values.log = logValues;
-    values.lo = logValues ? 1 : 0;
-    values.hi = logValues ? std::pow(10.0, std::ceil(std::log10(maxV))) : maxV;
-    if (!logValues) {
-        const double step = NiceStep(maxV, 5);
-        values.hi = std::ceil(maxV / step) * step;
-    }
-    values.start = top + plotH;
-    values.length = -plotH;
+    const Axis values = html::ValueAxis(maxV, longRun, top, plotH);
+    const bool logValues = values.log;
 
     std::ostringstream o;
     o << "<svg viewBox=\"0 0 " << W << " " << Num(H) << "\" width=\"100%\" role=\"img\" aria-label=\""
       << s.title << "\">\n";
     o << "<text x=\"" << left << "\" y=\"18\" class=\"title\">" << s.title
       << (logValues ? " (logarithmic)" : "") << "</text>\n";
-    for (double v : values.Ticks(5)) {
-        o << "<line x1=\"" << Num(left) << "\" x2=\"" << Num(W - right) << "\" y1=\"" << Num(values.At(v))
-          << "\" y2=\"" << Num(values.At(v)) << "\" class=\"grid\"/>";
-        o << "<text x=\"" << Num(left - 6) << "\" y=\"" << Num(values.At(v) + 4)
-          << "\" class=\"axis\" text-anchor=\"end\">" << Thousands(static_cast<std::int64_t>(v))
-          << "</text>\n";
-    }
-    for (double t : axis.Ticks(10)) {
-        o << "<text x=\"" << Num(axis.At(t)) << "\" y=\"" << Num(H - bottom + 16)
-          << "\" class=\"axis\" text-anchor=\"middle\">" << Short(t) << "</text>";
-    }
-    o << "<text x=\"" << Num(left + plotW / 2) << "\" y=\"" << Num(H - 6)
-      << "\" class=\"axis\" text-anchor=\"middle\">"
-      << "game time [minutes]</text>\n";
+    o << html::TimeChartGrid(values, axis, left, right, W, H, bottom);
     for (const Mark& m : marks) {
         const double x = axis.At(m.minutes);
         o << "<line x1=\"" << Num(x) << "\" x2=\"" << Num(x) << "\" y1=\"" << Num(top) << "\" y2=\""
@@ -429,18 +323,7 @@ std::string EconomyReport::Html() const {
         if (l.completed) marks.push_back({l.time / 60, l.level + " complete", true});
 
     std::ostringstream o;
-    o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Mansion economy "
-         "report</title>\n"
-         "<style>body{font-family:system-ui,sans-serif;margin:24px;color:#222;max-width:1000px}"
-         "h1{font-size:22px}h2{font-size:17px;margin-top:28px}table{border-collapse:collapse;font-size:13px}"
-         "td,th{border-bottom:1px solid #ddd;padding:4px 10px;text-align:left}td.n,th.n{text-align:right}"
-         "tr.restored{color:#999}p.note{font-size:12px;color:#666;margin:2px 0 14px}"
-         "svg .title{font-weight:600;font-size:14px}svg .axis{font-size:11px;fill:#555}"
-         "svg .grid{stroke:#eee}svg .frame{fill:none;stroke:#bbb}svg "
-         ".unlock{stroke:#6b7fd7;stroke-dasharray:4 3}"
-         "svg .leader{stroke:#ccd}svg .level{stroke:#111;stroke-width:2}svg "
-         ".marklabel{font-size:10px;fill:#4b5fb7}"
-         "svg .levellabel{font-size:11px;font-weight:600}</style></head><body>\n";
+    o << html::PageHead("Mansion economy report");
     // The same figures as the runner's summary: the state after the last frame.
     o << "<h1>Economy report</h1>\n<p class=\"headline\">" << Clock(end) << " of game time";
     if (!samples_.empty())
@@ -510,28 +393,12 @@ std::string EconomyReport::Csv() const {
     return o.str();
 }
 
-namespace {
-
-bool WriteText(const std::string& path, const std::string& what, const std::string& text,
-               std::string& error) {
-    std::ofstream out(path, std::ios::binary);
-    if (out) out << text;
-    if (out) out.close();
-    if (!out) {
-        error = "writing the " + what + " " + path + " failed";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool EconomyReport::Write(const std::string& path, std::string& error) const {
-    return WriteText(path, "economy report", Html(), error);
+    return html::WriteText(path, "economy report", Html(), error);
 }
 
 bool EconomyReport::WriteCsv(const std::string& path, std::string& error) const {
-    return WriteText(path, "economy time series", Csv(), error);
+    return html::WriteText(path, "economy time series", Csv(), error);
 }
 
 }  // namespace sim

@@ -34,6 +34,48 @@ CLI::Validator AttributionValue() {
         "");
 }
 
+// The sweep's own words; what needs files or the whole list is checked when the sweep starts.
+void AddSweepCommands(CLI::App& app, CLI::App*& sweep, CLI::App*& merge, SweepOptions& o) {
+    sweep = app.add_subcommand(
+        "sweep",
+        "run many bot players per variant of the remote configuration, in parallel, and compare them");
+    sweep->add_option("--players", o.players, "players per variant")
+        ->type_name("N")
+        ->required()
+        ->check(cli::WholeNumber(1, 100'000'000, "a number of players >= 1"));
+    sweep->add_option("--seconds", o.seconds, "game time each player plays, in seconds")
+        ->type_name("S")
+        ->required()
+        ->check(cli::NumberAbove(0, 1e9, "a game time in seconds > 0"));
+    sweep
+        ->add_option("--variant", o.variants,
+                     "a variant: its name and the remote configuration its players get (repeatable; default: "
+                     "baseline on the shipped configuration)")
+        ->type_name("NAME=FILE.json")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    sweep->add_option("--out", o.out, "the sweep's folder: players, tables and report")
+        ->type_name("DIR")
+        ->required();
+    sweep->add_option("--jobs", o.jobs, "players run at a time (default: every logical core)")
+        ->type_name("J")
+        ->check(cli::WholeNumber(1, 4096, "a number of processes >= 1"));
+    sweep->add_option("--seed", o.seedBase, "player i gets the seed BASE + i (default 1)")
+        ->type_name("BASE")
+        ->check(cli::Count("a whole number"));
+    sweep->add_option("--shard", o.shard, "run only the players i with i % M == K - 1 (K counts from 1)")
+        ->type_name("K/M");
+    sweep
+        ->add_option("--content", o.content,
+                     "the game's content for every player (default: next to the program)")
+        ->type_name("DIR");
+
+    merge = app.add_subcommand("sweep-merge",
+                               "join the shards of one sweep into the tables and report of one run");
+    merge->add_option("DIR", o.inputs, "the shards' folders, each shard once")->required();
+    merge->add_option("--out", o.out, "where the merged tables and report go")->type_name("DIR")->required();
+}
+
 // "600,300.5": numbers separated by commas, each checked by `ok`; false with what was wrong.
 bool ReadList(const std::string& text, bool (*ok)(double), std::vector<double>& out) {
     out.clear();
@@ -82,6 +124,8 @@ struct SimCommandLine::Words {
     std::string notificationsCommand;
     CLI::App* impressions = nullptr;
     std::string impressionsPrefs, impressionsData, impressionsUrl;
+    CLI::App* sweep = nullptr;
+    CLI::App* sweepMerge = nullptr;
 };
 
 SimCommandLine::SimCommandLine()
@@ -246,6 +290,8 @@ SimCommandLine::SimCommandLine()
         ->fallthrough()
         ->add_option("--revenue-url", w.impressionsUrl, "the revenue server (default http://127.0.0.1:8085)")
         ->type_name("URL");
+
+    AddSweepCommands(app, w.sweep, w.sweepMerge, command_.sweep);
 }
 
 SimCommandLine::~SimCommandLine() = default;
@@ -306,6 +352,10 @@ bool SimCommandLine::SittingsFinish(std::string& error) {
 
 bool SimCommandLine::Finish(std::string& error) {
     Words& w = *words_;
+    if (w.sweep->parsed() || w.sweepMerge->parsed()) {
+        command_.kind = w.sweep->parsed() ? SimCommand::Kind::Sweep : SimCommand::Kind::SweepMerge;
+        return true;
+    }
     if (w.prefs->parsed()) {
         CLI::App* which = w.prefs->get_subcommands().front();
         const std::string& name = which->get_name();

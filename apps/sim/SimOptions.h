@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Sweep.h"
 #include "engine/adnet/AdNetSettings.h"
 
 namespace CLI {
@@ -63,9 +64,10 @@ struct SimOptions {
 
 // What the words after the program's name ask for.
 struct SimCommand {
-    enum class Kind { Run, Prefs, Notifications, Impressions };
+    enum class Kind { Run, Prefs, Notifications, Impressions, Sweep, SweepMerge };
     Kind kind = Kind::Run;
     SimOptions run;
+    SweepOptions sweep;  // Sweep and SweepMerge
     // Prefs, Notifications and Impressions: the arguments for engine::RunPrefsCommand,
     // engine::RunNotificationsCommand or sdk::RunImpressionsCommand, already checked.
     std::vector<std::string> toolArgs;

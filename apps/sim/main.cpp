@@ -8,6 +8,7 @@
 
 #include "SimRunner.h"
 #include "StartChecks.h"
+#include "Sweep.h"
 #include "engine/platform/NotificationsCommand.h"
 #include "engine/prefs/PrefsCommand.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
             return engine::RunNotificationsCommand(command.toolArgs, std::cout, std::cerr);
         case sim::SimCommand::Kind::Impressions:
             return sdk::RunImpressionsCommand(command.toolArgs, std::cout, std::cerr);
+        case sim::SimCommand::Kind::Sweep:
+            return sim::RunSweep(command.sweep, std::cerr);
+        case sim::SimCommand::Kind::SweepMerge:
+            return sim::RunSweepMerge(command.sweep, std::cerr);
         case sim::SimCommand::Kind::Run:
             break;
     }

@@ -53,7 +53,9 @@ struct Program {
 
 std::vector<Program> Programs() {
     std::vector<Program> programs = {
-        {"mansion-sim", MANSION_SIM_BINARY, {"prefs", "notifications", "impressions", "impressions resend"}},
+        {"mansion-sim",
+         MANSION_SIM_BINARY,
+         {"prefs", "notifications", "impressions", "impressions resend", "sweep", "sweep-merge"}},
         {"revenue-server", REVENUE_SERVER_BINARY, {"report"}},
     };
 #ifdef MANSION_DESKTOP_BINARY

@@ -1,5 +1,9 @@
 #include "StartGame.h"
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "HostSetup.h"
 #include "engine/adnet/AdNet.h"
 #include "engine/core/Engine.h"
@@ -22,6 +26,21 @@ namespace {
 bool ConsentDecided() {
     const auto* consent = Talvik::Core::GetService<Talvik::Privacy::IConsentService>();
     return consent != nullptr && consent->IsDecided(Talvik::Privacy::ConsentType::Analytics);
+}
+
+// What an earlier launch kept of the configuration in `file` (a JSON object of settings), as
+// its fetch would have kept it.
+bool KeepEarlierAnswer(const std::string& file, std::string& error) {
+    std::ifstream in(file);
+    nlohmann::json answer = nlohmann::json::parse(in, nullptr, false);
+    if (!answer.is_object()) {
+        error = "--config-fetched: " + file + " is not a JSON object of remote settings";
+        return false;
+    }
+    auto value = answer.find("PRICE_MULTIPLIER");
+    if (value == answer.end()) return true;
+    game::RemoteData::KeepPriceMultiplier(value->is_string() ? value->get<std::string>() : value->dump());
+    return true;
 }
 
 }  // namespace
@@ -63,6 +82,8 @@ bool StartGame(GameOptions options, StartedGame& game, std::string& error) {
     // The prices of the whole sitting, before the first scene replays what was paid: the remote
     // configuration answers only a moment into the scene, so what it brings is kept for the
     // next start.
+    if (!options.configFetchedBefore.empty() && !KeepEarlierAnswer(options.configFetchedBefore, error))
+        return false;
     game::Prices::SetMultiplier(game::RemoteData::PriceMultiplierAtStart());
     sdk::FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe(
         [] { game::RemoteData::KeepPriceMultiplier(); });

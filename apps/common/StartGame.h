@@ -37,6 +37,9 @@ struct GameOptions {
     engine::AdNetSettings adnet;        // its seed is replaced by `seed`
     std::string revenueUrl;             // where impression records go; empty keeps the default
     sdk::SimSdkSettings sdk;            // its userDataFolder and idSeed follow from the above
+    // A remote configuration file whose answer the device already holds from an earlier launch:
+    // what a start fixes for its whole sitting (the prices) follows it from the first frame.
+    std::string configFetchedBefore;
 
     // Once the content is found, before the log file opens: the host checks the files its flags
     // name, so a bad one is reported before anything is written.

@@ -197,6 +197,9 @@ SimCommandLine::SimCommandLine()
     app.add_option("--remote-config", o.remoteConfig,
                    "what the remote configuration answers: a JSON file or URL")
         ->type_name("FILE|URL");
+    app.add_flag("--config-fetched", o.configFetched,
+                 "the device holds the --remote-config FILE's answer from an earlier launch, so "
+                 "what takes a start to apply (the prices) follows it from the first frame");
     app.add_option("--attribution", o.attribution, "what install attribution answers (default organic)")
         ->type_name("organic|non-organic:SOURCE:CAMPAIGN|none|fail")
         ->check(AttributionValue());
@@ -315,6 +318,10 @@ bool SimCommandLine::SittingsFinish(std::string& error) {
     Words& w = *words_;
     SimOptions& o = command_.run;
     const CLI::App& app = *app_;
+    if (o.configFetched && (o.remoteConfig.empty() || o.remoteConfig.find("://") != std::string::npos)) {
+        error = "--config-fetched needs --remote-config FILE (the answer the device holds)";
+        return false;
+    }
     if (app.count("--away") > 0 && app.count("--sittings") == 0) {
         error = "--away needs --sittings (the time away is between two sittings)";
         return false;

@@ -28,6 +28,8 @@ struct SimOptions {
     // Their sum is the run's length; --seconds or --frames, when given, wins and may end the
     // run inside a sitting, but may not be longer than the sum.
     std::vector<double> sittings;
+    // --config-fetched: the device holds the --remote-config answer from an earlier launch
+    bool configFetched = false;
     // --away S[,S...]: seconds the player stays away between two sittings (one for every break,
     // or one per break); the device's clock moves on by that much. Empty: no time away.
     std::vector<double> away;

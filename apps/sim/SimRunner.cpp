@@ -98,6 +98,7 @@ bool SimRunner::StartSitting(std::string& error) {
     // receives to the events file.
     game.sdk.eventsFile = options_.eventsFile;
     game.sdk.remoteConfig = options_.remoteConfig;
+    if (options_.configFetched) game.configFetchedBefore = options_.remoteConfig;
     game.sdk.attribution = options_.attribution;
     game.sdk.consent = options_.consent;
     if (sitting_ == 0) game.checkHost = [this](std::string& why) { return CheckPaths(why); };

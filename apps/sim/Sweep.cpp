@@ -496,8 +496,11 @@ std::vector<std::string> PlayerArgs(const std::string& variant, int player, std:
         for (double a : style.away) away += (away.empty() ? "" : ",") + Word(a);
         args.insert(args.end(), {"--away", away});
     }
-    // The variant, and a store and data folder of the player's own.
-    args.insert(args.end(), {"--remote-config", (fs::path("variants") / (variant + ".json")).string()});
+    // The variant, and a store and data folder of the player's own. The device holds the
+    // variant's answer from the start, so what a start fixes (the prices) differs between
+    // variants from the player's first minute, not only from their second sitting.
+    args.insert(args.end(), {"--remote-config", (fs::path("variants") / (variant + ".json")).string(),
+                             "--config-fetched"});
     args.insert(args.end(),
                 {"--prefs", (folder / "prefs.db").string(), "--data", (folder / "data").string()});
     args.insert(args.end(), {"--result", (folder / "result.json").string()});

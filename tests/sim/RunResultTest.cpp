@@ -147,4 +147,22 @@ TEST_F(PriceVariant, AMultiplierFetchedInOneSittingPricesTheNextFromItsFirstFram
     EXPECT_GT(priced, 0);
 }
 
+// A device that already holds the doubled answer (as a sweep's players start) pays the doubled
+// prices from its very first frame, with no sitting before.
+TEST_F(PriceVariant, ADeviceHoldingTheAnswerFromAnEarlierLaunchPaysItsPricesFromTheFirstFrame) {
+    std::ofstream(dir_ / "double.json") << R"({"PRICE_MULTIPLIER": "2"})";
+    const std::string look = "--consent granted --frames 2 --quiet --remote-config " + File("double.json");
+    ASSERT_EQ(Run(look + " --config-fetched --dump-scene " + File("held.json") + " " + Own("held")).code, 0);
+    ASSERT_EQ(Run(look + " --dump-scene " + File("fresh.json") + " " + Own("fresh")).code, 0);
+    const auto held = Prices(dir_ / "held.json"), fresh = Prices(dir_ / "fresh.json");
+    ASSERT_FALSE(fresh.empty());
+    ASSERT_EQ(held.size(), fresh.size());
+    int priced = 0;
+    for (const auto& [path, price] : fresh) {
+        EXPECT_EQ(held.at(path), 2 * price) << path;
+        priced += price > 0;
+    }
+    EXPECT_GT(priced, 0);
+}
+
 }  // namespace

@@ -88,9 +88,7 @@ double Median(std::vector<double> v) {
 
 // The sweeps the tests read, run once for the suite: a planted price change long enough for
 // the first layout, and a short sweep run whole and as two shards. The planted sweep's players
-// (seeds 17 to 21) are commuters: a new player's first sitting keeps the prices it started
-// with (the fetched configuration prices the next start), so it is the players who come back
-// soon whose first layout shows the change.
+// are seeds 17 to 21.
 class Sweeps : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

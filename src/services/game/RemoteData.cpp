@@ -207,8 +207,12 @@ double RemoteData::PriceMultiplierAtStart() {
 }
 
 void RemoteData::KeepPriceMultiplier() {
+    KeepPriceMultiplier(Raw(SettingOf("PRICE_MULTIPLIER").key));
+}
+
+void RemoteData::KeepPriceMultiplier(const std::string& raw) {
     constexpr const Setting& s = SettingOf("PRICE_MULTIPLIER");
-    const std::string value = Checked(s, Raw(s.key));
+    const std::string value = Checked(s, raw);
     const std::string kept = engine::PlayerPrefs::GetString(kKeptPriceMultiplier, std::string(s.fallback));
     if (value != kept) engine::PlayerPrefs::SetString(kKeptPriceMultiplier, value);
 }

@@ -53,6 +53,9 @@ public:
     // Keeps the fetched multiplier in the store for the next start; called when a fetch
     // succeeds. Writes only when it differs from what is kept.
     static void KeepPriceMultiplier();
+    // The same for an answer the device holds from an earlier launch (`raw` as the
+    // configuration gives it; a refused one is reported and keeps the default).
+    static void KeepPriceMultiplier(const std::string& raw);
     static constexpr const char* kKeptPriceMultiplier = "PriceMultiplier";
 
     // Forgets which refused values were already reported (a fresh start).

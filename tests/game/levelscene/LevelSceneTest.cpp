@@ -182,7 +182,8 @@ public:
         if (target != nullptr) targets.push_back(target);
         return nullptr;
     }
-    bool DecodeRef(const json&, const engine::ComponentType*, engine::Object*&, std::string& error) override {
+    bool DecodeRef(const engine::JsonValue&, const engine::ComponentType*, engine::Object*&,
+                   std::string& error) override {
         error = "nothing";
         return false;
     }

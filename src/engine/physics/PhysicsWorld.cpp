@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,16 @@ Vec3 FromBt(const btVector3& v) {
 }
 Quat FromBt(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
+}
+
+bool SameBits(const btTransform& a, const btTransform& b) {
+    auto same = [](const btVector3& x, const btVector3& y) {
+        return std::bit_cast<std::uint32_t>(x.x()) == std::bit_cast<std::uint32_t>(y.x()) &&
+               std::bit_cast<std::uint32_t>(x.y()) == std::bit_cast<std::uint32_t>(y.y()) &&
+               std::bit_cast<std::uint32_t>(x.z()) == std::bit_cast<std::uint32_t>(y.z());
+    };
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
 }
 
 bool Finite(float v) {
@@ -95,6 +106,7 @@ struct Collider {
     Vec3 half;                                       // scaled box half extents
     float radius = 0, height = 0;                    // scaled sphere / capsule dimensions
     WorldShape world;                                // where it is now, for exact overlap tests
+    std::uint64_t placedFor = 0;                     // the overlap round that first sees `world`
     btCollisionObject query;                         // this collider in the query world
     bool inQuery = false;
     // The collider as a static solid in the dynamics world (only for body-less owners).
@@ -111,6 +123,11 @@ struct Body {
     btTransform offset = btTransform::getIdentity();  // body frame within the object frame
     std::unique_ptr<btRigidBody> rigid;
     bool inWorld = false;
+    // A kinematic body's velocity is worked out from where its move started and where it is. Once
+    // a step has found it where the move started, its velocity is the one of standing still for
+    // that step length, and stays so while it stays there: the step need not work it out again.
+    // 0 when it was last worked out for a move, or anything has set the body's motion since.
+    float restStep = 0;
 };
 
 struct Object {
@@ -390,6 +407,9 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerEvent> events;
     std::vector<TriggerEvent> enters, stays;
     std::vector<PhysicsObjectId> moved;
+    // Counts FindOverlaps calls. A pair whose colliders were both placed before this round was
+    // tested last round with the same shapes, so its answer is whether it is in `overlaps`.
+    std::uint64_t overlapRound = 1;
 
     Impl() {
         queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&queryFilter);
@@ -457,6 +477,7 @@ struct PhysicsWorld::Impl {
         c.query.setWorldTransform(t);
         c.world =
             MakeWorldShape(c.def.shape, FromBt(t.getOrigin()), c.owner->rotation, c.half, c.radius, c.height);
+        c.placedFor = overlapRound;
         if (c.inQuery) query.updateSingleAabb(&c.query);
     }
 
@@ -547,6 +568,7 @@ struct PhysicsWorld::Impl {
         r.setCollisionShape(shape);
         r.setWorldTransform(o.transform * b.offset);
         r.setInterpolationWorldTransform(moveStart * b.offset);
+        b.restStep = 0;
         int group;
         if (b.def.isKinematic) {
             r.setCollisionFlags((r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
@@ -618,8 +640,13 @@ struct PhysicsWorld::Impl {
         for (int i = 0; i < pairs.size(); ++i) {
             const Collider& a = *ColliderOf(pairs[i].m_pProxy0);
             const Collider& b = *ColliderOf(pairs[i].m_pProxy1);
-            if (Overlaps(a.world, b.world)) found.push_back(MakePair(a, b));
+            OverlapPair pair = MakePair(a, b);
+            bool overlapping = a.placedFor != overlapRound && b.placedFor != overlapRound
+                                   ? std::binary_search(overlaps.begin(), overlaps.end(), pair)
+                                   : Overlaps(a.world, b.world);
+            if (overlapping) found.push_back(pair);
         }
+        ++overlapRound;
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
 
@@ -953,10 +980,18 @@ bool PhysicsWorld::Step(float dt) {
     if (!impl_->dynamicBodies.empty()) {
         // maxSubSteps 0: exactly one step of dt, no interpolation.
         impl_->dynamics.stepSimulation(dt, 0, dt);
+        for (Object* o : impl_->kinematicBodies) o->body->restStep = 0;  // Bullet's own update
         impl_->ReadBack();
     } else {
         // Nothing can move by itself; only keep kinematic velocities current.
-        for (Object* o : impl_->kinematicBodies) o->body->rigid->saveKinematicState(dt);
+        for (Object* o : impl_->kinematicBodies) {
+            Body& b = *o->body;
+            btRigidBody& r = *b.rigid;
+            const bool still = SameBits(r.getInterpolationWorldTransform(), r.getWorldTransform());
+            if (still && b.restStep == dt) continue;
+            r.saveKinematicState(dt);
+            b.restStep = still ? dt : 0;
+        }
         impl_->moved.clear();
     }
     impl_->FindOverlaps();

@@ -100,6 +100,37 @@ TEST_F(RigidBodyTest, AKinematicBodyStaysWhereTheCallerPutsItAndReportsItsMoveAs
     EXPECT_NEAR(v.y, 0.0f, 1e-5f);
 }
 
+// A kinematic body left where it is keeps the velocity of standing still without it being worked
+// out again; every way of setting it going again must show in its velocity at the next step.
+TEST_F(RigidBodyTest, AKinematicBodyAtRestReportsEachLaterMoveInFull) {
+    PhysicsObjectId id = Make({0, 0, 0}, ColliderDef::Sphere({}, 0.5f), BodyKind::Kinematic).object;
+    auto speedAfterStep = [&] {
+        EXPECT_TRUE(world.Step(kFixedDt));
+        return world.GetVelocity(id)->x;
+    };
+    MoveTo(id, {0.1f, 0, 0});
+    EXPECT_NEAR(speedAfterStep(), 5.0f, 1e-3f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(speedAfterStep(), 0.0f) << "standing still";
+    MoveTo(id, {0.3f, 0, 0});
+    EXPECT_NEAR(speedAfterStep(), 10.0f, 1e-3f);
+    EXPECT_EQ(speedAfterStep(), 0.0f);
+    EXPECT_EQ(speedAfterStep(), 0.0f);
+    // Moved away and back within one step: no move at all.
+    MoveTo(id, {5, 0, 0});
+    MoveTo(id, {0.3f, 0, 0});
+    EXPECT_EQ(speedAfterStep(), 0.0f);
+    // Made dynamic, flung, and kinematic again where it flew to: still, then moved once more.
+    ASSERT_TRUE(world.SetKinematic(id, false));
+    ASSERT_TRUE(world.SetVelocity(id, {3, 0, 0}));
+    ASSERT_TRUE(world.Step(kFixedDt));
+    ASSERT_TRUE(world.SetKinematic(id, true));
+    Vec3 stopped = *world.GetVelocity(id);
+    EXPECT_EQ(stopped, Vec3{}) << "turning a body kinematic stops it";
+    EXPECT_EQ(speedAfterStep(), 0.0f);
+    MoveTo(id, {Position(id).x + 0.04f, 0, 0});
+    EXPECT_NEAR(speedAfterStep(), 2.0f, 1e-3f);
+}
+
 TEST_F(RigidBodyTest, TurningABodyKinematicStopsItWhereItIsAndTurningItBackLetsItFly) {
     PhysicsObjectId ball = Ball({0, 10, 0}, 0.5f, {2, 0, 0});
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(world.Step(kFixedDt));

@@ -1,7 +1,5 @@
 #include "customers/LookAtTransform.h"
 
-#include <bit>
-
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 
@@ -34,23 +32,10 @@ void LookAtTransform::Start() {
     t.SetLocalScale(scale);
 }
 
-LookAtTransform::Inputs LookAtTransform::InputsNow(const engine::Transform& target) const {
-    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
-    const engine::Quat q = target.rotation();
-    Inputs in;
-    in.target = target.handle();
-    in.moves = transform().moves();
-    in.targetRotation = {bits(q.x), bits(q.y), bits(q.z), bits(q.w)};
-    in.start = {bits(startXAngle), bits(startYAngle), bits(startZAngle)};
-    in.fixed = {fixedXAxis, fixedYAxis, fixedZAxis};
-    return in;
-}
-
 void LookAtTransform::Update() {
     const engine::Transform* target = toLookAt.get();
     if (target == nullptr) return;
     engine::Transform& t = transform();
-    if (turned_ && InputsNow(*target) == turnedFor_) return;
     t.LookAt(t.position() + target->forward(), target->up());
     // Each hold reads the rotation the step before left.
     if (fixedXAxis) {
@@ -65,8 +50,6 @@ void LookAtTransform::Update() {
         engine::Vec3 e = t.eulerAngles();
         t.SetEulerAngles({e.x, e.y, startZAngle});
     }
-    turnedFor_ = InputsNow(*target);  // after the turn: it moved this object too
-    turned_ = true;
 }
 
 }  // namespace game

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -152,87 +151,6 @@ TEST_F(Presentation, ALookAtTransformTakesItsTargetsOrientationHoldingTheFixedAn
     Vec3 e = held->transform().eulerAngles();
     EXPECT_NEAR(e.y, 90.0f, 0.1f);
     EXPECT_NEAR(e.x, 50.0f, 0.1f);
-}
-
-// A look-at turns again only when something its turn depends on changed; after each way the game
-// can change one of them it must face exactly as a fresh one in its place does.
-TEST_F(Presentation, ALookAtTransformFollowsEveryChangeOfWhatItsTurnDependsOn) {
-    GameObject* cam = GameObject::Create("Main Camera");
-    cam->SetTag("MainCamera");
-    cam->AddComponent<engine::Camera>();
-    cam->transform().SetEulerAngles({50, 30, 0});
-    GameObject* other = GameObject::Create("Other");
-    other->transform().SetEulerAngles({10, -70, 5});
-    GameObject* guest = GameObject::Create("Guest");
-    guest->transform().SetEulerAngles({0, 40, 0});
-    GameObject* label = GameObject::Create("Label", &guest->transform());
-    label->transform().SetLocalPosition({0, 2, 0});
-    label->transform().SetLocalEulerAngles({0, 90, 0});
-    auto* look = label->AddComponent<game::LookAtTransform>();
-    look->fixedYAxis = true;
-    Frames(3);
-
-    struct Change {
-        const char* name;
-        std::function<void()> apply;
-    } changes[] = {
-        {"camera turned",
-         [&] {
-             cam->transform().SetEulerAngles({35, 10, 0});
-         }},
-        {"camera moved only",
-         [&] {
-             cam->transform().SetPosition({4, 9, -3});
-         }},
-        {"guest turned",
-         [&] {
-             guest->transform().SetEulerAngles({0, -25, 0});
-         }},
-        {"guest walked",
-         [&] {
-             guest->transform().SetPosition({7, 0, 3});
-         }},
-        {"label moved",
-         [&] {
-             label->transform().SetLocalPosition({1, 2.5f, 0});
-         }},
-        {"label turned by something else",
-         [&] {
-             label->transform().SetLocalEulerAngles({20, 0, 0});
-         }},
-        {"another target", [&] { look->toLookAt = &other->transform(); }},
-        {"that target turned",
-         [&] {
-             other->transform().SetEulerAngles({0, 120, 0});
-         }},
-        {"another held angle", [&] { look->startYAngle = 15; }},
-        {"a hold let go, another taken",
-         [&] {
-             look->fixedYAxis = false;
-             look->fixedZAxis = true;
-         }},
-        {"the target gone", [&] { engine::Destroy(other); }},
-    };
-    for (const Change& c : changes) {
-        SCOPED_TRACE(c.name);
-        c.apply();
-        Frames(1);
-        // A fresh look-at in the label's place, holding the same angles.
-        GameObject* twin = GameObject::Create("Twin", &guest->transform());
-        twin->transform().SetLocalPosition(label->transform().localPosition());
-        auto* fresh = twin->AddComponent<game::LookAtTransform>();
-        Frames(1);
-        fresh->toLookAt = look->toLookAt;
-        fresh->fixedXAxis = look->fixedXAxis, fresh->fixedYAxis = look->fixedYAxis;
-        fresh->fixedZAxis = look->fixedZAxis;
-        fresh->startXAngle = look->startXAngle, fresh->startYAngle = look->startYAngle;
-        fresh->startZAngle = look->startZAngle;
-        twin->transform().SetLocalRotation(label->transform().localRotation());
-        Frames(1);
-        engine::Quat a = label->transform().localRotation(), b = twin->transform().localRotation();
-        EXPECT_EQ(a, b);
-        engine::Destroy(twin);
-    }
 }
 
 TEST_F(Presentation, TheRandomStartBehaviourPicksEachVariantAndNoOther) {

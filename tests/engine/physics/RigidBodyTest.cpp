@@ -163,6 +163,32 @@ TEST_F(RigidBodyTest, AMovingKinematicBodyPushesADynamicOneAside) {
     EXPECT_GT(Position(ball).x, 1.4f);
 }
 
+// A kinematic body with only a trigger touches nothing in the dynamics world and is kept out of
+// it; its velocity must still follow its moves while dynamic bodies fly, and once it has a solid
+// collider it pushes them as any kinematic body does.
+TEST_F(RigidBodyTest, AKinematicBodyWithOnlyATriggerKeepsItsVelocityAndPushesOnceMadeSolid) {
+    Floor(0);
+    PhysicsObjectId ball = Ball({0, 0.5f, 0}, 0.5f, {});
+    ColliderRef pusher = Make({-2, 0.5f, 0}, ColliderDef::Box({}, {1, 1, 1}, true), BodyKind::Kinematic);
+    float x = -2;
+    auto push = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            x += 0.05f;
+            MoveTo(pusher.object, {x, 0.5f, 0});
+            ASSERT_TRUE(world.Step(kFixedDt));
+        }
+    };
+    push(50);
+    EXPECT_NEAR(world.GetVelocity(pusher.object)->x, 2.5f, 1e-3f);
+    EXPECT_NEAR(Position(ball).x, 0, 1e-3f) << "a trigger passes through";
+    MoveTo(pusher.object, {x = -2, 0.5f, 0});
+    ASSERT_TRUE(world.Step(kFixedDt));
+    ASSERT_TRUE(world.SetCollider(pusher.collider, ColliderDef::Box({}, {1, 1, 1})));
+    push(50);
+    EXPECT_NEAR(world.GetVelocity(pusher.object)->x, 2.5f, 1e-3f);
+    EXPECT_GT(Position(ball).x, 1.4f);
+}
+
 TEST_F(RigidBodyTest, ATeleportedDynamicBodyContinuesFromItsNewPlace) {
     PhysicsObjectId ball = Ball({0, 0, 0}, 0.5f, {1, 0, 0});
     ASSERT_TRUE(world.SetUseGravity(ball, false));

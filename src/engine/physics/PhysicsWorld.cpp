@@ -106,7 +106,6 @@ struct Collider {
     Vec3 half;                                       // scaled box half extents
     float radius = 0, height = 0;                    // scaled sphere / capsule dimensions
     WorldShape world;                                // where it is now, for exact overlap tests
-    std::uint64_t placedFor = 0;                     // the overlap round that first sees `world`
     btCollisionObject query;                         // this collider in the query world
     bool inQuery = false;
     // The collider as a static solid in the dynamics world (only for body-less owners).
@@ -411,9 +410,6 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerEvent> events;
     std::vector<TriggerEvent> enters, stays;
     std::vector<PhysicsObjectId> moved;
-    // Counts FindOverlaps calls. A pair whose colliders were both placed before this round was
-    // tested last round with the same shapes, so its answer is whether it is in `overlaps`.
-    std::uint64_t overlapRound = 1;
 
     Impl() {
         queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&queryFilter);
@@ -481,7 +477,6 @@ struct PhysicsWorld::Impl {
         c.query.setWorldTransform(t);
         c.world =
             MakeWorldShape(c.def.shape, FromBt(t.getOrigin()), c.owner->rotation, c.half, c.radius, c.height);
-        c.placedFor = overlapRound;
         if (c.inQuery) query.updateSingleAabb(&c.query);
     }
 
@@ -660,13 +655,8 @@ struct PhysicsWorld::Impl {
         for (int i = 0; i < pairs.size(); ++i) {
             const Collider& a = *ColliderOf(pairs[i].m_pProxy0);
             const Collider& b = *ColliderOf(pairs[i].m_pProxy1);
-            OverlapPair pair = MakePair(a, b);
-            bool overlapping = a.placedFor != overlapRound && b.placedFor != overlapRound
-                                   ? std::binary_search(overlaps.begin(), overlaps.end(), pair)
-                                   : Overlaps(a.world, b.world);
-            if (overlapping) found.push_back(pair);
+            if (Overlaps(a.world, b.world)) found.push_back(MakePair(a, b));
         }
-        ++overlapRound;
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
 

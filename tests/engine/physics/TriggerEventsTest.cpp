@@ -312,10 +312,9 @@ TEST_F(TriggerEventsTest, ChangingTheRuleOfAPairIsSeenByTheNextStep) {
     EXPECT_EQ(StepEvents(), std::vector{MakeEvent(Phase::Exit, trigger, body)});
 }
 
-// A pair whose sides have not changed keeps last step's answer without a new exact test. Left
-// alone for a while, near enough for the broadphase but apart (a sphere off a box's corner),
-// then brought together and apart again by each way of changing a side, it must answer as an
-// exact test would at every step.
+// A pair left alone for a while, near enough for the broadphase but apart (a sphere off a box's
+// corner), then brought together and apart again by each way of changing a side, answers as an
+// exact test would at every step: no answer is carried over from the steps before.
 struct PairChange {
     const char* name;
     std::function<void(PhysicsWorld&, ColliderRef trigger, ColliderRef body, bool touch)> apply;

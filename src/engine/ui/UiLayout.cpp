@@ -1,7 +1,6 @@
 #include "engine/ui/UiLayout.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
@@ -123,22 +122,11 @@ UiPlacement UiLayout::Place(const GameObject& element) {
 std::vector<UiDrawItem> UiLayout::DrawList() {
     std::vector<UiDrawItem> world, screen;
     std::vector<const Canvas*> screenRoots;
-    // RootCanvas of each object asked about, worked out once per list: every active object asks
-    // it of its parent, and the walk up to the root repeats for each object of a deep tree.
-    std::unordered_map<const GameObject*, const Canvas*> rootOf;
-    auto rootCanvas = [&rootOf](const GameObject& o, auto& self) -> const Canvas* {
-        if (auto it = rootOf.find(&o); it != rootOf.end()) return it->second;
-        const Transform* parent = o.transform().parent();
-        const Canvas* above = parent != nullptr ? self(parent->gameObject(), self) : nullptr;
-        const Canvas* root = above != nullptr ? above : o.GetComponent<Canvas>();
-        rootOf.emplace(&o, root);
-        return root;
-    };
     for (const auto& o : Engine::Get().Objects()) {
         if (!o->activeInHierarchy()) continue;
         const Canvas* own = o->GetComponent<Canvas>();
         const Transform* parent = o->transform().parent();
-        const Canvas* above = parent != nullptr ? rootCanvas(parent->gameObject(), rootCanvas) : nullptr;
+        const Canvas* above = parent != nullptr ? RootCanvas(parent->gameObject()) : nullptr;
         if (own != nullptr && above == nullptr) {
             if (own->isWorldSpace()) Collect(*o, world);
             else screenRoots.push_back(own);

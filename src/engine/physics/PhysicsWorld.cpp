@@ -4,7 +4,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -27,16 +26,6 @@ Vec3 FromBt(const btVector3& v) {
 }
 Quat FromBt(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
-}
-
-bool SameBits(const btTransform& a, const btTransform& b) {
-    auto same = [](const btVector3& x, const btVector3& y) {
-        return std::bit_cast<std::uint32_t>(x.x()) == std::bit_cast<std::uint32_t>(y.x()) &&
-               std::bit_cast<std::uint32_t>(x.y()) == std::bit_cast<std::uint32_t>(y.y()) &&
-               std::bit_cast<std::uint32_t>(x.z()) == std::bit_cast<std::uint32_t>(y.z());
-    };
-    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
-           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
 }
 
 bool Finite(float v) {
@@ -126,11 +115,6 @@ struct Body {
     // out of it (Bullet would refresh its bounds and velocity every step) and the step keeps its
     // velocity current itself.
     bool inert = false;
-    // A kinematic body's velocity is worked out from where its move started and where it is. Once
-    // a step has found it where the move started, its velocity is the one of standing still for
-    // that step length, and stays so while it stays there: the step need not work it out again.
-    // 0 when it was last worked out for a move, or anything has set the body's motion since.
-    float restStep = 0;
 };
 
 struct Object {
@@ -568,7 +552,6 @@ struct PhysicsWorld::Impl {
         r.setCollisionShape(shape);
         r.setWorldTransform(o.transform * b.offset);
         r.setInterpolationWorldTransform(moveStart * b.offset);
-        b.restStep = 0;
         int group;
         if (b.def.isKinematic) {
             r.setCollisionFlags((r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
@@ -608,15 +591,8 @@ struct PhysicsWorld::Impl {
     // Works out the velocities of kinematic bodies from their moves: of every one, or only of
     // those out of the dynamics world (after a step of it, which did the others).
     void SaveKinematicStates(float dt, bool inertOnly) {
-        for (Object* o : kinematicBodies) {
-            Body& b = *o->body;
-            if (inertOnly && !b.inert) continue;
-            btRigidBody& r = *b.rigid;
-            const bool still = SameBits(r.getInterpolationWorldTransform(), r.getWorldTransform());
-            if (still && b.restStep == dt) continue;
-            r.saveKinematicState(dt);
-            b.restStep = still ? dt : 0;
-        }
+        for (Object* o : kinematicBodies)
+            if (!inertOnly || o->body->inert) o->body->rigid->saveKinematicState(dt);
     }
 
     void RebuildDynamics(Object& o) {
@@ -990,8 +966,6 @@ bool PhysicsWorld::Step(float dt) {
     if (!impl_->dynamicBodies.empty()) {
         // maxSubSteps 0: exactly one step of dt, no interpolation.
         impl_->dynamics.stepSimulation(dt, 0, dt);
-        for (Object* o : impl_->kinematicBodies)
-            if (!o->body->inert) o->body->restStep = 0;  // Bullet's own update
         impl_->SaveKinematicStates(dt, true);
         impl_->ReadBack();
     } else {

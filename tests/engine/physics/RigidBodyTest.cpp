@@ -100,8 +100,8 @@ TEST_F(RigidBodyTest, AKinematicBodyStaysWhereTheCallerPutsItAndReportsItsMoveAs
     EXPECT_NEAR(v.y, 0.0f, 1e-5f);
 }
 
-// A kinematic body left where it is keeps the velocity of standing still without it being worked
-// out again; every way of setting it going again must show in its velocity at the next step.
+// A kinematic body's velocity is that of its last step's move: none while it stands, and every
+// way of setting it going again shows at the next step.
 TEST_F(RigidBodyTest, AKinematicBodyAtRestReportsEachLaterMoveInFull) {
     PhysicsObjectId id = Make({0, 0, 0}, ColliderDef::Sphere({}, 0.5f), BodyKind::Kinematic).object;
     auto speedAfterStep = [&] {

@@ -48,18 +48,23 @@ struct Due {
     std::int32_t fee = 0;
 };
 
+// The engine's own class check: the bot asks it of every upgradable each frame it chooses, and a
+// dynamic_cast took a fifth of its time.
+template <class T>
+const T* As(const engine::Component* c) {
+    return c->Type().IsA(T::StaticType()) ? static_cast<const T*>(c) : nullptr;
+}
+
 bool Payable(const engine::Component* c, Due& due) {
     if (c == nullptr || !c->isActiveAndEnabled()) return false;
     // A locked tile zone opens later; a worker raised by its stage is paid through the stage.
-    if (const auto* zone = dynamic_cast<const game::TileUpgrade*>(c); zone != nullptr && zone->isLocked)
-        return false;
-    if (const auto* w = dynamic_cast<const game::Worker*>(c); w != nullptr && w->externalUpgrader)
-        return false;
-    if (const auto* u = dynamic_cast<const Upgradable*>(c)) {
+    if (const auto* zone = As<game::TileUpgrade>(c); zone != nullptr && zone->isLocked) return false;
+    if (const auto* w = As<game::Worker>(c); w != nullptr && w->externalUpgrader) return false;
+    if (const auto* u = As<Upgradable>(c)) {
         due = {u->sendAmount, u->fee};
         return u->sendAmount > 0 && u->fee > 0;
     }
-    if (const auto* z = dynamic_cast<const PurchaseZone*>(c)) {
+    if (const auto* z = As<PurchaseZone>(c)) {
         due = {z->price, z->fee};
         return z->price > 0 && z->fee > 0;
     }
@@ -67,8 +72,9 @@ bool Payable(const engine::Component* c, Due& due) {
 }
 
 bool HasPayingTrigger(const engine::GameObject& o) {
-    for (const auto* box : o.GetComponents<engine::BoxCollider>())
-        if (box->isTrigger && box->isActiveAndEnabled()) return true;
+    for (const auto& c : o.components())
+        if (const auto* box = As<engine::BoxCollider>(c.get()))
+            if (box->isTrigger && box->isActiveAndEnabled()) return true;
     return false;
 }
 
@@ -301,7 +307,7 @@ void Autoplayer::Choose(double now) {
     engine::Component* pick = nearestAffordable != nullptr ? nearestAffordable : cheapest;
     if (pick == nullptr) return;  // stays in Choose: everything is paid, or all shunned for now
     target_.payable = pick;
-    auto* u = dynamic_cast<Upgradable*>(pick);
+    const auto* u = As<Upgradable>(pick);
     target_.level = u != nullptr ? u->upgradeLevel : 0;
     phase_ = Phase::Walk;
     path_.clear();
@@ -317,9 +323,8 @@ bool Autoplayer::TargetGone() const {
 bool Autoplayer::TargetDone() const {
     const engine::Component* c = target_.payable.get();
     if (c == nullptr || !c->isActiveAndEnabled()) return true;  // a paid purchase zone hides itself
-    if (const auto* u = dynamic_cast<const Upgradable*>(c))
-        return u->upgradeLevel > target_.level || u->sendAmount <= 0;
-    if (const auto* z = dynamic_cast<const PurchaseZone*>(c)) return z->price <= 0;
+    if (const auto* u = As<Upgradable>(c)) return u->upgradeLevel > target_.level || u->sendAmount <= 0;
+    if (const auto* z = As<PurchaseZone>(c)) return z->price <= 0;
     return true;
 }
 

@@ -162,6 +162,7 @@ Engine::SystemId Engine::AddSystem(Phase phase, std::string name, std::function<
 
 void Engine::RemoveSystem(SystemId id) {
     std::erase_if(systems_, [id](const System& s) { return s.id == id; });
+    ++systemRemovals_;
 }
 
 template <class Fn>
@@ -708,6 +709,7 @@ void Engine::Reset() {
     pending_.clear();
     startQueue_.clear();
     systems_.clear();
+    ++systemRemovals_;
     delayed_.clear();
     doomed_.clear();
     scenePending_ = false;

@@ -55,6 +55,9 @@ public:
     SystemId AddSystem(Phase phase, std::string name, std::function<void()> run);
     void RemoveSystem(SystemId id);
     bool HasSystem(SystemId id) const;
+    // Grows whenever a system is removed (Reset included): a module that found its system there
+    // may take it as still there while this stays the same.
+    std::uint64_t SystemRemovals() const { return systemRemovals_; }
 
     // Objects. New objects are woken at once when active.
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -178,6 +181,7 @@ private:
     std::vector<Ref<Component>> startQueue_;
     std::vector<System> systems_;
     SystemId nextSystem_ = 1;
+    std::uint64_t systemRemovals_ = 0;
     std::uint64_t nextCreation_ = 1;
 
     struct DelayedDestroy {

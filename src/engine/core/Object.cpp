@@ -5,14 +5,9 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
-
 // Single-threaded by design: objects live on the main thread.
 struct HandleTable {
-    std::vector<Slot> slots{Slot{}};  // slot 0 stays empty
+    std::vector<detail::HandleSlot> slots{detail::HandleSlot{}};  // slot 0 stays empty
     std::vector<std::uint32_t> freeList;
     std::size_t live = 0;
 };
@@ -35,6 +30,8 @@ Object::Object() {
     } else {
         index = static_cast<std::uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        slots_ = t.slots.data();
+        slotCount_ = static_cast<std::uint32_t>(t.slots.size());
     }
     t.slots[index].object = this;
     handle_ = {index, t.slots[index].generation};
@@ -43,21 +40,15 @@ Object::Object() {
 
 Object::~Object() {
     HandleTable& t = Table();
-    Slot& slot = t.slots[handle_.index];
+    detail::HandleSlot& slot = t.slots[handle_.index];
     slot.object = nullptr;
     ++slot.generation;
     t.freeList.push_back(handle_.index);
     --t.live;
 }
 
-Object* Object::Resolve(Handle h) {
-    if (h.index == 0) return nullptr;
-    const HandleTable& t = Table();
-    if (h.index >= t.slots.size()) return nullptr;
-    const Slot& slot = t.slots[h.index];
-    return slot.generation == h.generation ? slot.object : nullptr;
+std::size_t Object::LiveCount() {
+    return Table().live;
 }
-
-std::size_t Object::LiveCount() { return Table().live; }
 
 }  // namespace engine

@@ -12,10 +12,19 @@
 namespace engine {
 
 struct Handle {
-    std::uint32_t index = 0;       // 0 is never a live slot
+    std::uint32_t index = 0;  // 0 is never a live slot
     std::uint32_t generation = 0;
     constexpr bool operator==(const Handle&) const = default;
 };
+
+class Object;
+
+namespace detail {
+struct HandleSlot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+}  // namespace detail
 
 class Object {
 public:
@@ -28,11 +37,20 @@ public:
     // True from Destroy() until the object is actually gone at the end of the frame.
     bool IsDestroyRequested() const { return destroyRequested_; }
 
-    static Object* Resolve(Handle h);
+    // Inline: every Ref read goes through it, tens of millions of times in a long game.
+    static Object* Resolve(Handle h) {
+        if (h.index == 0 || h.index >= slotCount_) return nullptr;
+        const detail::HandleSlot& slot = slots_[h.index];
+        return slot.generation == h.generation ? slot.object : nullptr;
+    }
     static std::size_t LiveCount();
 
 private:
     friend class Engine;
+    // The handle table's slots, kept in plain statics so that a read needs no guard; the table
+    // itself (Object.cpp) owns the storage and refreshes these whenever it grows.
+    static inline const detail::HandleSlot* slots_ = nullptr;
+    static inline std::uint32_t slotCount_ = 0;
     Handle handle_;
     bool destroyRequested_ = false;
 };
@@ -56,7 +74,7 @@ template <class T>
 class Ref : public RefBase {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+    Ref(std::nullptr_t) {}     // NOLINT(google-explicit-constructor)
     Ref(T* o) : RefBase(o) {}  // NOLINT(google-explicit-constructor)
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
     Ref(const Ref<U>& o) : RefBase(o.get()) {}  // NOLINT(google-explicit-constructor)

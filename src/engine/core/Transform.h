@@ -3,6 +3,7 @@
 // World values are computed on request by walking up the parents and kept until this transform
 // or one above it moves (physics reads every collider's pose each step; most never move).
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -19,15 +20,21 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
+    // Setting the value already there moves nothing: agents and look-ats set every frame what
+    // mostly has not changed, and a move re-places everything below (physics re-reads each).
+    // Bits are compared, so -0 against 0 and NaN still count as a change.
     void SetLocalPosition(Vec3 p) {
+        if (SameBits(p, localPosition_)) return;
         localPosition_ = p;
         Moved();
     }
     void SetLocalRotation(Quat q) {
+        if (SameBits(q, localRotation_)) return;
         localRotation_ = q;
         Moved();
     }
     void SetLocalScale(Vec3 s) {
+        if (SameBits(s, localScale_)) return;
         localScale_ = s;
         Moved();
     }
@@ -71,6 +78,11 @@ public:
 
 private:
     friend class Engine;
+    template <class T>
+    static bool SameBits(const T& a, const T& b) {
+        static_assert(sizeof(T) % sizeof(float) == 0, "floats only, no padding");
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
     // The placement changed: the world values of this transform and everything below it are
     // computed again when next asked for.
     void Moved();

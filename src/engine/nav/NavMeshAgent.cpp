@@ -1,5 +1,7 @@
 #include "engine/nav/NavMeshAgent.h"
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -39,13 +41,22 @@ void NavMeshAgent::Fields(FieldVisitor& v) {
 void NavMeshAgent::PushParams() {
     if (!id_) return;
     NavAgentParams p{radius, speed, acceleration, stoppingDistance, autoBraking};
-    NavMesh::crowd().SetParams(id_, p);
+    // Pushed every frame, changed seldom: the crowd already holds what it last accepted. Bits
+    // are compared (a speed of -0 is not one of 0); refused values are offered, and refused,
+    // again each time.
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    if (bits(p.radius) == bits(pushed_.radius) && bits(p.speed) == bits(pushed_.speed) &&
+        bits(p.acceleration) == bits(pushed_.acceleration) &&
+        bits(p.stoppingDistance) == bits(pushed_.stoppingDistance) && p.autoBraking == pushed_.autoBraking)
+        return;
+    if (NavMesh::crowd().SetParams(id_, p)) pushed_ = p;
 }
 
 void NavMeshAgent::OnEnable() {
     NavCrowd& crowd = NavMesh::crowd();
     NavAgentParams p{radius, speed, acceleration, stoppingDistance, autoBraking};
     id_ = crowd.AddAgent(transform().position(), p);
+    pushed_ = p;
     Agents().emplace_back(this);
 }
 

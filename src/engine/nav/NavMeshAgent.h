@@ -42,6 +42,7 @@ public:
 private:
     void PushParams();
     NavAgentId id_;
+    NavAgentParams pushed_;  // what the crowd holds for id_
     bool stopped_ = false;
     Vec3 stoppedDestination_;
     bool hadDestination_ = false;

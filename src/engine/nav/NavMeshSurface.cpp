@@ -16,6 +16,7 @@ struct NavState {
     std::unique_ptr<NavWorld> world;
     std::unique_ptr<NavCrowd> crowd;
     Engine::SystemId system = 0;
+    std::uint64_t checkedAt = ~std::uint64_t{0};  // Engine::SystemRemovals() when last found there
     // Geometry sources by the collider or obstacle they came from.
     std::map<std::uint64_t, std::pair<NavSourceId, NavBox>> sources;
 };
@@ -25,9 +26,14 @@ NavState& State() {
     return state;
 }
 
+// Agents ask for the crowd many times a frame: the system list is searched again only after a
+// system was removed.
 NavState& Ready() {
     NavState& s = State();
-    if (!s.world || s.system == 0 || !Engine::Get().HasSystem(s.system)) NavMesh::Install();
+    const Engine& engine = Engine::Get();
+    if (s.world && s.checkedAt == engine.SystemRemovals()) return s;
+    if (!s.world || s.system == 0 || !engine.HasSystem(s.system)) NavMesh::Install();
+    s.checkedAt = engine.SystemRemovals();
     return s;
 }
 

@@ -111,6 +111,10 @@ struct Body {
     btTransform offset = btTransform::getIdentity();  // body frame within the object frame
     std::unique_ptr<btRigidBody> rigid;
     bool inWorld = false;
+    // A kinematic body with no solid collider can touch nothing in the dynamics world; it stays
+    // out of it (Bullet would refresh its bounds and velocity every step) and the step keeps its
+    // velocity current itself.
+    bool inert = false;
 };
 
 struct Object {
@@ -506,6 +510,7 @@ struct PhysicsWorld::Impl {
             dynamics.removeRigidBody(o.body->rigid.get());
             o.body->inWorld = false;
         }
+        if (o.body) o.body->inert = false;
     }
 
     void ApplyBodyGravity(Body& b) const {
@@ -577,9 +582,17 @@ struct PhysicsWorld::Impl {
             group = kDynDynamic;
         }
         r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        dynamics.addRigidBody(&r, group, DynamicsMask(group));
+        b.inert = b.def.isKinematic && solids.empty();
+        if (!b.inert) dynamics.addRigidBody(&r, group, DynamicsMask(group));
         ApplyBodyGravity(b);
-        b.inWorld = true;
+        b.inWorld = !b.inert;
+    }
+
+    // Works out the velocities of kinematic bodies from their moves: of every one, or only of
+    // those out of the dynamics world (after a step of it, which did the others).
+    void SaveKinematicStates(float dt, bool inertOnly) {
+        for (Object* o : kinematicBodies)
+            if (!inertOnly || o->body->inert) o->body->rigid->saveKinematicState(dt);
     }
 
     void RebuildDynamics(Object& o) {
@@ -733,7 +746,7 @@ bool PhysicsWorld::SetPose(PhysicsObjectId id, const PhysicsPose& pose) {
         impl_->AttachDynamics(*o);
     } else {
         impl_->PlaceColliders(*o);
-        if (o->body && o->body->inWorld) {
+        if (o->body && (o->body->inWorld || o->body->inert)) {
             btRigidBody& r = *o->body->rigid;
             btTransform placed = o->transform * o->body->offset;
             r.setWorldTransform(placed);
@@ -953,10 +966,11 @@ bool PhysicsWorld::Step(float dt) {
     if (!impl_->dynamicBodies.empty()) {
         // maxSubSteps 0: exactly one step of dt, no interpolation.
         impl_->dynamics.stepSimulation(dt, 0, dt);
+        impl_->SaveKinematicStates(dt, true);
         impl_->ReadBack();
     } else {
         // Nothing can move by itself; only keep kinematic velocities current.
-        for (Object* o : impl_->kinematicBodies) o->body->rigid->saveKinematicState(dt);
+        impl_->SaveKinematicStates(dt, false);
         impl_->moved.clear();
     }
     impl_->FindOverlaps();

@@ -11,11 +11,6 @@ namespace engine {
 
 namespace {
 
-std::vector<Ref<ParticleSystem>>& LiveSystems() {
-    static std::vector<Ref<ParticleSystem>> systems;
-    return systems;
-}
-
 // The frame phase is registered on demand. Engine::Reset drops every system, and with it the
 // token captured here, so the next live particle system registers the phase again.
 std::weak_ptr<int>& PhaseToken() {
@@ -23,23 +18,43 @@ std::weak_ptr<int>& PhaseToken() {
     return token;
 }
 
-void SimulateLiveSystems() {
-    auto& live = LiveSystems();
-    std::erase_if(live, [](const Ref<ParticleSystem>& r) { return !r; });
-    std::vector<Ref<ParticleSystem>> snapshot = live;  // a finishing system may destroy or disable itself
-    float dt = Time::deltaTime();
-    for (const Ref<ParticleSystem>& r : snapshot)
-        if (ParticleSystem* s = r.get(); s != nullptr && s->isActiveAndEnabled()) s->Simulate(dt);
+// The live systems that may have something to do, in the order they became live (liveSerial_).
+std::vector<Ref<ParticleSystem>>& BusySystems() {
+    static std::vector<Ref<ParticleSystem>> systems;
+    return systems;
 }
 
-void EnsurePhase() {
-    if (!PhaseToken().expired()) return;
-    auto token = std::make_shared<int>(0);
-    PhaseToken() = token;
-    Engine::Get().AddSystem(Phase::AfterUpdate, "particles", [token] { SimulateLiveSystems(); });
+std::uint64_t& NextLiveSerial() {
+    static std::uint64_t serial = 0;
+    return serial;
 }
 
 }  // namespace
+
+void ParticleSystem::SimulateBusy() {
+    auto& busy = BusySystems();
+    std::vector<Ref<ParticleSystem>> snapshot = busy;  // a finishing system may destroy or disable itself
+    float dt = Time::deltaTime();
+    for (const Ref<ParticleSystem>& r : snapshot)
+        if (ParticleSystem* s = r.get(); s != nullptr && s->isActiveAndEnabled()) s->Simulate(dt);
+    std::erase_if(busy, [](const Ref<ParticleSystem>& r) {
+        ParticleSystem* s = r.get();
+        if (s != nullptr && s->isActiveAndEnabled() && !s->Idle()) return false;
+        if (s != nullptr) s->busy_ = false;
+        return true;
+    });
+}
+
+void ParticleSystem::MarkBusy() {
+    if (busy_) return;
+    busy_ = true;
+    auto& busy = BusySystems();
+    std::erase_if(busy, [](const Ref<ParticleSystem>& r) { return !r; });
+    auto at = std::upper_bound(
+        busy.begin(), busy.end(), liveSerial_,
+        [](std::uint64_t serial, const Ref<ParticleSystem>& r) { return serial < r->liveSerial_; });
+    busy.insert(at, Ref<ParticleSystem>(this));
+}
 
 void ParticleSystem::Describe(ComponentType& t) {
     t.Method("Play", [](Component& c) { static_cast<ParticleSystem&>(c).Play(); });
@@ -70,15 +85,22 @@ void ParticleSystem::Fields(FieldVisitor& v) {
 }
 
 void ParticleSystem::OnEnable() {
-    auto& live = LiveSystems();
-    std::erase_if(live, [this](const Ref<ParticleSystem>& r) { return !r || r.get() == this; });
-    live.emplace_back(this);
-    EnsurePhase();
+    if (PhaseToken().expired()) {
+        auto token = std::make_shared<int>(0);
+        PhaseToken() = token;
+        Engine::Get().AddSystem(Phase::AfterUpdate, "particles", [token] { SimulateBusy(); });
+    }
     awakePlayPending_ = true;
+    // Disabled and enabled again before a step dropped it, it is still listed at its old place;
+    // it goes behind every system that became live before it now.
+    if (busy_) std::erase_if(BusySystems(), [this](const Ref<ParticleSystem>& r) { return r.get() == this; });
+    busy_ = false;
+    liveSerial_ = ++NextLiveSerial();
+    MarkBusy();
 }
 
 void ParticleSystem::OnDisable() {
-    std::erase_if(LiveSystems(), [this](const Ref<ParticleSystem>& r) { return !r || r.get() == this; });
+    // Still listed as busy, it is skipped and dropped by the next step.
     playing_ = emitting_ = cycleStartPending_ = finishPending_ = awakePlayPending_ = false;
     particles_.clear();
 }
@@ -105,19 +127,22 @@ void ParticleSystem::Detach() {
     transform().SetParent(nullptr, true);
     stopAction = ParticleStopAction::Destroy;
     finishPending_ = true;
+    if (isActiveAndEnabled()) MarkBusy();
 }
 
 void ParticleSystem::PlaySelf() {
     if (emitting_) return;
     if (!seeded_) {
         // Seeded at the first play, not on wake, so a seed set in code after AddComponent counts.
-        std::uint32_t seed = randomSeed != 0 ? static_cast<std::uint32_t>(randomSeed) : handle().index * 2654435761u;
+        std::uint32_t seed =
+            randomSeed != 0 ? static_cast<std::uint32_t>(randomSeed) : handle().index * 2654435761u;
         rng_ = seed != 0 ? seed : 1;
         seeded_ = true;
     }
     playing_ = emitting_ = cycleStartPending_ = finishPending_ = true;
     time_ = 0;
     emitDebt_ = 0;
+    if (isActiveAndEnabled()) MarkBusy();
 }
 
 void ParticleSystem::StopSelf() {
@@ -202,9 +227,14 @@ void ParticleSystem::Simulate(float dt) {
 void ParticleSystem::Finish() {
     playing_ = finishPending_ = false;
     switch (stopAction) {
-        case ParticleStopAction::None: break;
-        case ParticleStopAction::Disable: gameObject().SetActive(false); break;
-        case ParticleStopAction::Destroy: Engine::Get().Destroy(&gameObject()); break;
+        case ParticleStopAction::None:
+            break;
+        case ParticleStopAction::Disable:
+            gameObject().SetActive(false);
+            break;
+        case ParticleStopAction::Destroy:
+            Engine::Get().Destroy(&gameObject());
+            break;
     }
 }
 

@@ -49,8 +49,8 @@ public:
     // Play and Stop act on the child systems too unless told otherwise, so an effect made of
     // several systems starts and stops as one. Play on a playing system changes nothing.
     void Play(bool withChildren = true);
-    void Stop(bool withChildren = true);  // stops emitting; live particles fly on and die
-    void Clear(bool withChildren = true); // drops the live particles
+    void Stop(bool withChildren = true);   // stops emitting; live particles fly on and die
+    void Clear(bool withChildren = true);  // drops the live particles
     // Unparents the effect (keeping its world placement) and destroys its object once it has
     // finished, so an effect can outlive the object it was played on.
     void Detach();
@@ -88,6 +88,10 @@ private:
     void Emit(int count);
     float NextRandom();  // uniform in [0, 1)
     void Finish();
+    // True when a step would change nothing: not emitting, no particles, nothing owed.
+    bool Idle() const { return !awakePlayPending_ && !emitting_ && !finishPending_ && particles_.empty(); }
+    void MarkBusy();
+    static void SimulateBusy();  // the frame's particle phase
 
     std::vector<Particle> particles_;
     bool playing_ = false;
@@ -99,6 +103,10 @@ private:
     float emitDebt_ = 0;  // fraction of a particle owed by the rate
     std::uint32_t rng_ = 1;
     bool seeded_ = false;
+    // Only systems with something to do are stepped (most effects sit idle all game); they are
+    // stepped in the order they became live, as the live list has them.
+    std::uint64_t liveSerial_ = 0;
+    bool busy_ = false;
 };
 
 }  // namespace engine

@@ -175,5 +175,47 @@ TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAboveThem) {
     }
 }
 
+// Setting what a transform already holds is no move (its count stays, so nothing below it is
+// re-placed), while any other value is one, down to the sign of a zero.
+TEST_F(TransformTest, SettingTheValueItHoldsIsNoMoveAndAnyOtherValueIs) {
+    Transform* grand = &GameObject::Create("grand", child)->transform();
+    struct Set {
+        const char* name;
+        std::function<void()> apply;
+        bool moves;
+    } sets[] = {
+        {"the same local position", [&] { child->SetLocalPosition(child->localPosition()); }, false},
+        {"the same local rotation", [&] { child->SetLocalRotation(child->localRotation()); }, false},
+        {"the same local scale", [&] { child->SetLocalScale(child->localScale()); }, false},
+        {"a root's world position", [&] { parent->SetPosition(parent->position()); }, false},
+        {"another local position",
+         [&] {
+             child->SetLocalPosition({0, 0, 2});
+         },
+         true},
+        {"minus zero for zero",
+         [&] {
+             child->SetLocalPosition({-0.0f, 0, 2});
+         },
+         true},
+        {"another local rotation", [&] { child->SetLocalRotation(Quat::Euler(0, 0, 5)); }, true},
+        {"another scale above",
+         [&] {
+             parent->SetLocalScale({2, 2, 3});
+         },
+         true},
+    };
+    for (const Set& s : sets) {
+        SCOPED_TRACE(s.name);
+        Vec3 before = grand->position();
+        std::uint32_t moves = grand->moves();
+        s.apply();
+        EXPECT_EQ(grand->moves() != moves, s.moves);
+        if (!s.moves) {
+            EXPECT_EQ(grand->position(), before);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace coretest

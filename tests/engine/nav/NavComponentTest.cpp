@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "FrameStepping.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
@@ -56,6 +60,41 @@ TEST_F(NavComponents, AnAgentWalksToItsDestinationAndTheObjectFollows) {
     }
     EXPECT_FLOAT_EQ(a->remainingDistance(), 0);
     EXPECT_NEAR(a->transform().position().x, 5, 0.05f);
+}
+
+// The agent's settings reach the crowd only when they differ from what it last accepted; a
+// changed one must still be walked by, and a refused one refused again every frame.
+TEST_F(NavComponents, ChangedAgentSettingsAreWalkedByAndARefusedOneIsRefusedEveryFrame) {
+    std::vector<std::string> errors;
+    auto listener = Log::AddListener([&](const LogMessage& m) {
+        if (m.type == LogType::Error) errors.push_back(m.text);
+    });
+    NavMeshAgent* a = Agent({-8, 0, -5});
+    a->speed = 4;
+    ASSERT_TRUE(a->SetDestination({8, 0, -5}));
+    Frames(60);
+    auto stepLength = [&] {
+        float before = a->transform().position().x;
+        Frames(1);
+        return a->transform().position().x - before;
+    };
+    EXPECT_NEAR(stepLength(), 4.0f / 60, 1e-3f);
+    a->speed = 1;
+    Frames(60);
+    EXPECT_NEAR(stepLength(), 1.0f / 60, 1e-3f);
+    a->speed = -1;
+    Frames(3);
+    EXPECT_EQ(errors.size(), 3u) << "refused at each frame's push";
+    EXPECT_NEAR(stepLength(), 1.0f / 60, 1e-3f) << "the crowd keeps the speed it accepted";
+    a->speed = 1;
+    errors.clear();
+    Frames(3);
+    EXPECT_TRUE(errors.empty());
+    a->speed = 4;
+    a->stoppingDistance = 6;
+    Frames(300);
+    EXPECT_NEAR(a->transform().position().x, 2, 0.05f) << "stops six short of the end";
+    Log::RemoveListener(listener);
 }
 
 TEST_F(NavComponents, MoveSlidesAlongAWall) {

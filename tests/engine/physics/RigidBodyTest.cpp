@@ -100,6 +100,37 @@ TEST_F(RigidBodyTest, AKinematicBodyStaysWhereTheCallerPutsItAndReportsItsMoveAs
     EXPECT_NEAR(v.y, 0.0f, 1e-5f);
 }
 
+// A kinematic body's velocity is that of its last step's move: none while it stands, and every
+// way of setting it going again shows at the next step.
+TEST_F(RigidBodyTest, AKinematicBodyAtRestReportsEachLaterMoveInFull) {
+    PhysicsObjectId id = Make({0, 0, 0}, ColliderDef::Sphere({}, 0.5f), BodyKind::Kinematic).object;
+    auto speedAfterStep = [&] {
+        EXPECT_TRUE(world.Step(kFixedDt));
+        return world.GetVelocity(id)->x;
+    };
+    MoveTo(id, {0.1f, 0, 0});
+    EXPECT_NEAR(speedAfterStep(), 5.0f, 1e-3f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(speedAfterStep(), 0.0f) << "standing still";
+    MoveTo(id, {0.3f, 0, 0});
+    EXPECT_NEAR(speedAfterStep(), 10.0f, 1e-3f);
+    EXPECT_EQ(speedAfterStep(), 0.0f);
+    EXPECT_EQ(speedAfterStep(), 0.0f);
+    // Moved away and back within one step: no move at all.
+    MoveTo(id, {5, 0, 0});
+    MoveTo(id, {0.3f, 0, 0});
+    EXPECT_EQ(speedAfterStep(), 0.0f);
+    // Made dynamic, flung, and kinematic again where it flew to: still, then moved once more.
+    ASSERT_TRUE(world.SetKinematic(id, false));
+    ASSERT_TRUE(world.SetVelocity(id, {3, 0, 0}));
+    ASSERT_TRUE(world.Step(kFixedDt));
+    ASSERT_TRUE(world.SetKinematic(id, true));
+    Vec3 stopped = *world.GetVelocity(id);
+    EXPECT_EQ(stopped, Vec3{}) << "turning a body kinematic stops it";
+    EXPECT_EQ(speedAfterStep(), 0.0f);
+    MoveTo(id, {Position(id).x + 0.04f, 0, 0});
+    EXPECT_NEAR(speedAfterStep(), 2.0f, 1e-3f);
+}
+
 TEST_F(RigidBodyTest, TurningABodyKinematicStopsItWhereItIsAndTurningItBackLetsItFly) {
     PhysicsObjectId ball = Ball({0, 10, 0}, 0.5f, {2, 0, 0});
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(world.Step(kFixedDt));
@@ -129,6 +160,32 @@ TEST_F(RigidBodyTest, AMovingKinematicBodyPushesADynamicOneAside) {
         ASSERT_TRUE(world.Step(kFixedDt));
     }
     // The pusher's face ends at x = 1; the ball's centre must be at least a radius beyond it.
+    EXPECT_GT(Position(ball).x, 1.4f);
+}
+
+// A kinematic body with only a trigger touches nothing in the dynamics world and is kept out of
+// it; its velocity must still follow its moves while dynamic bodies fly, and once it has a solid
+// collider it pushes them as any kinematic body does.
+TEST_F(RigidBodyTest, AKinematicBodyWithOnlyATriggerKeepsItsVelocityAndPushesOnceMadeSolid) {
+    Floor(0);
+    PhysicsObjectId ball = Ball({0, 0.5f, 0}, 0.5f, {});
+    ColliderRef pusher = Make({-2, 0.5f, 0}, ColliderDef::Box({}, {1, 1, 1}, true), BodyKind::Kinematic);
+    float x = -2;
+    auto push = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            x += 0.05f;
+            MoveTo(pusher.object, {x, 0.5f, 0});
+            ASSERT_TRUE(world.Step(kFixedDt));
+        }
+    };
+    push(50);
+    EXPECT_NEAR(world.GetVelocity(pusher.object)->x, 2.5f, 1e-3f);
+    EXPECT_NEAR(Position(ball).x, 0, 1e-3f) << "a trigger passes through";
+    MoveTo(pusher.object, {x = -2, 0.5f, 0});
+    ASSERT_TRUE(world.Step(kFixedDt));
+    ASSERT_TRUE(world.SetCollider(pusher.collider, ColliderDef::Box({}, {1, 1, 1})));
+    push(50);
+    EXPECT_NEAR(world.GetVelocity(pusher.object)->x, 2.5f, 1e-3f);
     EXPECT_GT(Position(ball).x, 1.4f);
 }
 

@@ -312,6 +312,58 @@ TEST_F(TriggerEventsTest, ChangingTheRuleOfAPairIsSeenByTheNextStep) {
     EXPECT_EQ(StepEvents(), std::vector{MakeEvent(Phase::Exit, trigger, body)});
 }
 
+// A pair left alone for a while, near enough for the broadphase but apart (a sphere off a box's
+// corner), then brought together and apart again by each way of changing a side, answers as an
+// exact test would at every step: no answer is carried over from the steps before.
+struct PairChange {
+    const char* name;
+    std::function<void(PhysicsWorld&, ColliderRef trigger, ColliderRef body, bool touch)> apply;
+};
+
+class UntouchedPairs : public TriggerEventsTest, public ::testing::WithParamInterface<PairChange> {};
+
+TEST_P(UntouchedPairs, AnswerAsAFreshTestWouldAfterAnyChangeOfEitherSide) {
+    ColliderRef trigger = Make({0, 0, 0}, ColliderDef::Box({}, {2, 2, 2}, true));
+    ColliderRef body = Make({1.8f, 1.8f, 0}, ColliderDef::Sphere({}, 1), BodyKind::Kinematic);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(StepEvents(), std::vector<TriggerEvent>{}) << "apart at first";
+    GetParam().apply(world, trigger, body, true);
+    EXPECT_EQ(StepEvents(), std::vector{MakeEvent(Phase::Enter, trigger, body)});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(StepEvents(), std::vector{MakeEvent(Phase::Stay, trigger, body)});
+    GetParam().apply(world, trigger, body, false);
+    EXPECT_EQ(StepEvents(), std::vector{MakeEvent(Phase::Exit, trigger, body)});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(StepEvents(), std::vector<TriggerEvent>{});
+    EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, UntouchedPairs,
+    ::testing::Values(
+        PairChange{"BodyMoved",
+                   [](PhysicsWorld& w, ColliderRef, ColliderRef b, bool touch) {
+                       float at = touch ? 1.6f : 1.8f;
+                       ASSERT_TRUE(w.SetPose(b.object, {{at, at, 0}, {}, Vec3::One()}));
+                   }},
+        PairChange{"TriggerTurned",  // an eighth of a turn about y brings an edge out; a quarter
+                                     // turn leaves the box as it was
+                   [](PhysicsWorld& w, ColliderRef t, ColliderRef, bool touch) {
+                       Quat q = Quat::Euler(0, touch ? 45.0f : 90.0f, 0);
+                       ASSERT_TRUE(w.SetPose(t.object, {{0, 0, 0}, q, Vec3::One()}));
+                   }},
+        PairChange{"TriggerScaled",
+                   [](PhysicsWorld& w, ColliderRef t, ColliderRef, bool touch) {
+                       ASSERT_TRUE(w.SetPose(t.object, {{0, 0, 0}, {}, Vec3::One() * (touch ? 1.3f : 1.0f)}));
+                   }},
+        PairChange{"BodyReshaped",
+                   [](PhysicsWorld& w, ColliderRef, ColliderRef b, bool touch) {
+                       ASSERT_TRUE(w.SetCollider(b.collider, ColliderDef::Sphere({}, touch ? 1.2f : 1.0f)));
+                   }},
+        PairChange{"TriggerOffCentre",
+                   [](PhysicsWorld& w, ColliderRef t, ColliderRef, bool touch) {
+                       Vec3 centre = touch ? Vec3{0.3f, 0.3f, 0} : Vec3{};
+                       ASSERT_TRUE(w.SetCollider(t.collider, ColliderDef::Box(centre, {2, 2, 2}, true)));
+                   }}),
+    [](const ::testing::TestParamInfo<PairChange>& info) { return std::string(info.param.name); });
+
 TEST_F(TriggerEventsTest, ADynamicBodysTriggerFollowsItsFlight) {
     ColliderRef zone = Make({3, 0, 0}, ColliderDef::Box({}, {1, 1, 1}, true));
     ColliderRef item = Make({0, 0, 0}, ColliderDef::Sphere({}, 0.25f, true), BodyKind::Dynamic);

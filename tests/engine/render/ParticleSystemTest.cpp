@@ -1,15 +1,31 @@
 #include "engine/render/ParticleSystem.h"
 
+#include <functional>
+
 #include "RenderTestSupport.h"
 #include "engine/core/Random.h"
 
 namespace engine::testing {
 namespace {
 
+// Notes when its object is deactivated, to see in which order effects that disable their objects
+// finish.
+class DisableNote final : public Component {
+    MANSION_COMPONENT(DisableNote, Component)
+
+public:
+    void OnDisable() override { Notes().push_back(gameObject().name()); }
+    static std::vector<std::string>& Notes() {
+        static std::vector<std::string> notes;
+        return notes;
+    }
+};
+
 class ParticleSystemTest : public RenderTest {
 protected:
     // A one-shot burst: `count` particles at the start, none after.
-    static ParticleSystem* MakeBurst(const char* name, int count, float lifetime, Transform* parent = nullptr) {
+    static ParticleSystem* MakeBurst(const char* name, int count, float lifetime,
+                                     Transform* parent = nullptr) {
         GameObject* o = GameObject::Create(name, parent);
         auto* p = o->AddComponent<ParticleSystem>();
         p->playOnAwake = false;
@@ -163,6 +179,80 @@ TEST_F(ParticleSystemTest, ParticlesRunAgainAfterAnEngineReset) {
     p->Play();
     Frames(1);
     EXPECT_EQ(p->particleCount(), 2u);
+}
+
+// Systems with nothing to do are not stepped; each way of giving an idle system work again must
+// bring it back to the particle step.
+struct Wake {
+    const char* name;
+    std::function<void(ParticleSystem&)> wake;
+    bool particlesAfter;  // true: it emits again; false: it finishes (detached: its object goes)
+};
+
+class IdleSystems : public ParticleSystemTest, public ::testing::WithParamInterface<Wake> {};
+
+TEST_P(IdleSystems, AreSteppedAgainOnceGivenSomethingToDo) {
+    GameObject* holder = GameObject::Create("Holder");
+    ParticleSystem* p = MakeBurst("Burst", 3, 0.2f, &holder->transform());
+    Ref<GameObject> effect(&p->gameObject());
+    p->Play();
+    Frames(45);  // the cycle and the particles are over: the system has gone idle
+    ASSERT_FALSE(p->IsAlive());
+    Frames(5);
+    GetParam().wake(*p);
+    Frames(2);
+    if (GetParam().particlesAfter) {
+        ASSERT_TRUE(effect);
+        EXPECT_EQ(p->particleCount(), 3u);
+    } else {
+        EXPECT_FALSE(effect) << "a finished detached effect destroys its object";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, IdleSystems,
+    ::testing::Values(Wake{"Play", [](ParticleSystem& p) { p.Play(); }, true},
+                      Wake{"PlayFromItsParentsSystem",
+                           [](ParticleSystem& p) {
+                               auto* parent =
+                                   p.transform().parent()->gameObject().AddComponent<ParticleSystem>();
+                               parent->playOnAwake = false;
+                               parent->Play();
+                           },
+                           true},
+                      Wake{"ReactivatedWithPlayOnAwake",
+                           [](ParticleSystem& p) {
+                               p.playOnAwake = true;
+                               p.gameObject().SetActive(false);
+                               p.gameObject().SetActive(true);
+                           },
+                           true},
+                      Wake{"ReenabledWithPlayOnAwake",
+                           [](ParticleSystem& p) {
+                               p.playOnAwake = true;
+                               p.SetEnabled(false);
+                               p.SetEnabled(true);
+                           },
+                           true},
+                      Wake{"Detached", [](ParticleSystem& p) { p.Detach(); }, false}),
+    [](const ::testing::TestParamInfo<Wake>& info) { return std::string(info.param.name); });
+
+TEST_F(ParticleSystemTest, EffectsFinishingOnOneFrameFinishInTheOrderTheyBecameLive) {
+    DisableNote::Notes().clear();
+    ParticleSystem* first = MakeBurst("First", 1, 0.1f);
+    ParticleSystem* second = MakeBurst("Second", 1, 0.1f);
+    for (ParticleSystem* p : {first, second}) {
+        p->stopAction = ParticleStopAction::Disable;
+        p->gameObject().AddComponent<DisableNote>();
+    }
+    Frames(3);       // both idle
+    second->Play();  // given work first, but it became live after `first`
+    first->Play();
+    Frames(60);
+    ASSERT_FALSE(first->gameObject().activeSelf());
+    ASSERT_FALSE(second->gameObject().activeSelf());
+    std::vector<std::string> expected = {"First", "Second"};
+    EXPECT_EQ(DisableNote::Notes(), expected);
 }
 
 TEST_F(ParticleSystemTest, EmissionRateAndCapHold) {

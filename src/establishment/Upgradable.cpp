@@ -382,8 +382,9 @@ void Upgradable::LevelUp() {
         RemoteData::SendEvent("resource_" + identifier + "_upgraded",
                               {"level", std::to_string(upgradeLevel)});
     } else {
-        ForEachLive(upgradeParticles,
-                    [](engine::ParticleSystem& p) { p.transform().SetParent(nullptr, true); });
+        // The burst just played outlives the object's last level where it stands, and removes
+        // itself once it and its sparks are done (the linger below only takes its own system).
+        ForEachLive(upgradeParticles, [](engine::ParticleSystem& p) { p.Detach(); });
         RemoteData::SendEvent("resource_" + identifier + (levels < 2 ? "_unlocked" : "_completed"));
         LevelsUpgraded();
     }

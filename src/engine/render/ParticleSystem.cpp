@@ -105,6 +105,10 @@ void ParticleSystem::OnDisable() {
     particles_.clear();
 }
 
+void ParticleSystem::OnDestroy() {
+    if (detachedRoot_) RemoveDetachedIfQuiet(this);
+}
+
 void ParticleSystem::Play(bool withChildren) {
     if (!withChildren) return PlaySelf();
     for (ParticleSystem* s : gameObject().GetComponentsInChildren<ParticleSystem>()) s->PlaySelf();
@@ -125,7 +129,11 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::Detach() {
     transform().SetParent(nullptr, true);
-    stopAction = ParticleStopAction::Destroy;
+    // Every system of the effect looks at the whole when it finishes: the one detached may be
+    // over while a child still has sparks in the air, or the other way round.
+    const Ref<GameObject> root(&gameObject());
+    for (ParticleSystem* s : gameObject().GetComponentsInChildren<ParticleSystem>(true))
+        s->detachedRoot_ = root;
     finishPending_ = true;
     if (isActiveAndEnabled()) MarkBusy();
 }
@@ -236,6 +244,15 @@ void ParticleSystem::Finish() {
             Engine::Get().Destroy(&gameObject());
             break;
     }
+    if (detachedRoot_) RemoveDetachedIfQuiet(nullptr);
+}
+
+void ParticleSystem::RemoveDetachedIfQuiet(const ParticleSystem* leaving) {
+    GameObject* root = detachedRoot_.get();
+    if (root == nullptr || root->IsDestroyRequested()) return;
+    for (const ParticleSystem* s : root->GetComponentsInChildren<ParticleSystem>(true))
+        if (s != leaving && !s->IsDestroyRequested() && s->IsAlive()) return;
+    Engine::Get().Destroy(root);
 }
 
 }  // namespace engine

@@ -45,14 +45,17 @@ public:
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     // Play and Stop act on the child systems too unless told otherwise, so an effect made of
     // several systems starts and stops as one. Play on a playing system changes nothing.
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true);   // stops emitting; live particles fly on and die
     void Clear(bool withChildren = true);  // drops the live particles
-    // Unparents the effect (keeping its world placement) and destroys its object once it has
-    // finished, so an effect can outlive the object it was played on.
+    // Unparents the effect (keeping its world placement) and destroys its object once every
+    // system in it has finished, so an effect can outlive the object it was played on. An
+    // effect that is not playing goes at the next particle step. Destroying a system of it
+    // early does not keep the rest standing: the object goes once the others are quiet too.
     void Detach();
 
     // From Play until Stop, or until a one-shot cycle has ended and its last particle died.
@@ -88,6 +91,8 @@ private:
     void Emit(int count);
     float NextRandom();  // uniform in [0, 1)
     void Finish();
+    // Destroys the detached effect's object unless a system in it, `leaving` aside, is alive.
+    void RemoveDetachedIfQuiet(const ParticleSystem* leaving);
     // True when a step would change nothing: not emitting, no particles, nothing owed.
     bool Idle() const { return !awakePlayPending_ && !emitting_ && !finishPending_ && particles_.empty(); }
     void MarkBusy();
@@ -101,6 +106,8 @@ private:
     bool awakePlayPending_ = false;  // became live; playOnAwake is looked at on the next step
     float time_ = 0;
     float emitDebt_ = 0;  // fraction of a particle owed by the rate
+    // The object of the detached effect this system is part of; every system in it has it.
+    Ref<GameObject> detachedRoot_;
     std::uint32_t rng_ = 1;
     bool seeded_ = false;
     // Only systems with something to do are stepped (most effects sit idle all game); they are

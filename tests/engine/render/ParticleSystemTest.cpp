@@ -143,6 +143,41 @@ TEST_F(ParticleSystemTest, DetachedEffectKeepsItsPlaceAndGoesWhenFinished) {
     EXPECT_FALSE(effect);
 }
 
+TEST_F(ParticleSystemTest, DetachedEffectStaysUntilItsLongestLivedChildSystemHasFinished) {
+    GameObject* sofa = GameObject::Create("Sofa");
+    ParticleSystem* puff = MakeBurst("Puff", 4, 0.2f, &sofa->transform());
+    ParticleSystem* embers = MakeBurst("Embers", 3, 1.0f, &puff->transform());
+    Ref<GameObject> effect(&puff->gameObject());
+    Ref<GameObject> child(&embers->gameObject());
+    puff->Play();
+    puff->Detach();
+    Frames(30);  // half a second: the puff is over, the embers are still glowing
+    ASSERT_FALSE(puff->IsAlive());
+    ASSERT_TRUE(effect) << "the effect went while a system in it was still showing";
+    EXPECT_EQ(embers->particleCount(), 3u);
+    Frames(40);
+    EXPECT_FALSE(effect);
+    EXPECT_FALSE(child);
+}
+
+TEST_F(ParticleSystemTest, DetachedEffectWhoseOwnSystemIsDestroyedGoesOnceTheRestHasFinished) {
+    GameObject* sofa = GameObject::Create("Sofa");
+    ParticleSystem* glow = MakeBurst("Glow", 4, 3.0f, &sofa->transform());
+    ParticleSystem* sparks = MakeBurst("Sparks", 3, 0.5f, &glow->transform());
+    Ref<GameObject> effect(&glow->gameObject());
+    Ref<GameObject> child(&sparks->gameObject());
+    glow->Play();
+    glow->Detach();
+    Frames(6);
+    Destroy(glow);  // its owner cuts the effect's own system short
+    Frames(2);
+    ASSERT_TRUE(effect) << "the sparks still in the air went with the destroyed system";
+    EXPECT_GT(sparks->particleCount(), 0u);
+    Frames(40);
+    EXPECT_FALSE(child) << "the effect's objects stay once nothing in it shows";
+    EXPECT_FALSE(effect);
+}
+
 TEST_F(ParticleSystemTest, StopActionDisableDeactivatesTheObject) {
     ParticleSystem* p = MakeBurst("Poof", 1, 0.1f);
     p->stopAction = ParticleStopAction::Disable;

@@ -34,6 +34,19 @@ std::size_t InFlight(const std::vector<engine::Ref<ParticleSystem>>& effects) {
     return n;
 }
 
+// The objects an effect is made of, held so that the test sees them go (or stay).
+std::vector<engine::Ref<engine::GameObject>> ObjectsOf(const ParticleSystem& effect) {
+    std::vector<engine::Ref<engine::GameObject>> out;
+    for (ParticleSystem* s : effect.gameObject().GetComponentsInChildren<ParticleSystem>(true))
+        out.emplace_back(&s->gameObject());
+    return out;
+}
+
+std::size_t Standing(const std::vector<engine::Ref<engine::GameObject>>& objects) {
+    return static_cast<std::size_t>(
+        std::count_if(objects.begin(), objects.end(), [](const auto& o) { return static_cast<bool>(o); }));
+}
+
 const char* KindOf(const Upgradable& u) {
     if (dynamic_cast<const TileUpgrade*>(&u) != nullptr) return "tile zone";
     if (dynamic_cast<const game::Bartender*>(&u) != nullptr) return "bartender";
@@ -165,6 +178,9 @@ TEST_F(Effects, AnUnlockedZoneBurstsWhereItStoodAndTheEffectsRemoveThemselvesAft
     ASSERT_FALSE(zone->rewardedParticles.empty());
     engine::Ref<ParticleSystem> burst = zone->upgradeParticles.front();
     engine::Ref<ParticleSystem> sparkle = zone->rewardedParticles.front();
+    const auto burstObjects = ObjectsOf(*burst);
+    const auto sparkleObjects = ObjectsOf(*sparkle);
+    ASSERT_GT(burstObjects.size(), 1u) << "the burst has sparks of its own";
     player->SetMoney(1'000'000);
     zone->FreeUpgrade();
     Seconds(1.2);  // a zone confirms its steps a second later; then it hides
@@ -177,6 +193,40 @@ TEST_F(Effects, AnUnlockedZoneBurstsWhereItStoodAndTheEffectsRemoveThemselvesAft
     Seconds(4);
     EXPECT_EQ(burst.get(), nullptr) << "a finished effect is removed";
     EXPECT_EQ(sparkle.get(), nullptr);
+    EXPECT_EQ(Standing(burstObjects), 0u) << "the burst's objects stay behind";
+    EXPECT_EQ(Standing(sparkleObjects), 0u);
+}
+
+TEST_F(Effects, AnObjectsLastLevelBurstsWhereItStandsAndTheBurstRemovesItselfWithItsSparks) {
+    engine::GameObject* root = StartLayout("levels/parlour");
+    ASSERT_NE(root, nullptr);
+    // The first piece of furniture the player can pay, paid to its last level.
+    Upgradable* piece = nullptr;
+    for (Upgradable* u : root->GetComponentsInChildren<Upgradable>(false))
+        if (Payable(*u) && std::string(KindOf(*u)) == "furniture") {
+            piece = u;
+            break;
+        }
+    ASSERT_NE(piece, nullptr) << "the parlour opens with furniture to buy";
+    ASSERT_FALSE(piece->upgradeParticles.empty());
+    engine::Ref<ParticleSystem> burst = piece->upgradeParticles.front();
+    const auto objects = ObjectsOf(*burst);
+    ASSERT_GT(objects.size(), 1u) << "the burst has sparks of its own";
+    const auto levels = static_cast<std::int32_t>(piece->upgradeDatas.size());
+    for (int guard = 0; piece->upgradeLevel < levels && guard < 4 * levels + 8; ++guard) {
+        player->SetMoney(1'000'000);
+        const std::int32_t before = piece->upgradeLevel;
+        PayLevel(*piece);
+        // The lock ornament opens before the first level counts; the avatar's hold then ends.
+        for (int i = 0; piece->upgradeLevel == before && i < static_cast<int>(1.5 / kFrame); ++i) Frames(1);
+        if (piece->upgradeLevel < levels) Seconds(1);
+    }
+    ASSERT_EQ(piece->upgradeLevel, levels) << piece->gameObject().Path() << " is not complete";
+    ASSERT_EQ(Standing(objects), objects.size()) << "the last burst went before it was seen";
+    EXPECT_FALSE(objects.front()->transform().IsChildOf(piece->transform()))
+        << "the last burst stays on the finished object";
+    Seconds(5);
+    EXPECT_EQ(Standing(objects), 0u) << "a finished burst leaves its objects behind";
 }
 
 }  // namespace

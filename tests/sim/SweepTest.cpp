@@ -137,6 +137,9 @@ protected:
 std::unique_ptr<test_support::TempFolder> Sweeps::folder_;
 
 TEST_F(Sweeps, DoubledPricesFinishTheFirstLayoutLaterAtEveryPercentileAndTheReportSaysSo) {
+#ifdef MANSION_SANITIZED
+    GTEST_SKIP() << "the planted sweep is left to the optimised build";
+#endif
     ASSERT_EQ(Planted().code, 0) << Planted().err;
     const std::string html = ReadFile(Dir("planted") / "report.html");
     const std::vector<double> base = ReportedFinish(html, "baseline");

@@ -173,4 +173,36 @@ CLI::Validator OneOf(const std::vector<std::string>& choices) {
         "");
 }
 
+CLI::Option* AddSceneFlag(CLI::App& app, std::string& scene) {
+    return app
+        .add_option("--scene", scene, "the scene: a name in content/scenes or a .json file (default level)")
+        ->type_name("NAME|FILE");
+}
+
+CLI::Option* AddPrefsFlag(CLI::App& app, std::string& path) {
+    return app.add_option("--prefs", path, "the preference store (default ~/.local/share/mansion/prefs.db)")
+        ->type_name("FILE");
+}
+
+CLI::Option* AddContentFlag(CLI::App& app, std::string& dir) {
+    return app.add_option("--content", dir, "the game's content (default: found next to the program)")
+        ->type_name("DIR");
+}
+
+CLI::Option* AddDataFlag(CLI::App& app, std::string& dir) {
+    return app
+        .add_option("--data", dir, "notification schedule and SDK caches (default: the store's folder)")
+        ->type_name("DIR");
+}
+
+CLI::Option* AddLogFlag(CLI::App& app, std::string& file) {
+    return app.add_option("--log", file, "append the engine log, each line with its game time and frame")
+        ->type_name("FILE");
+}
+
+CLI::Option* AddEventsFlag(CLI::App& app, std::string& file) {
+    return app.add_option("--events", file, "write every native analytics call, one JSON line each")
+        ->type_name("FILE");
+}
+
 }  // namespace cli

@@ -43,4 +43,13 @@ CLI::Validator OneOf(const std::vector<std::string>& choices);
 // A finite number that is the whole text, read without the locale (the checks above use it).
 bool ReadNumber(const std::string& text, double& out);
 
+// The flags both hosts of the game take, each described once; where it stands in --help is the
+// caller's choice.
+CLI::Option* AddSceneFlag(CLI::App& app, std::string& scene);
+CLI::Option* AddPrefsFlag(CLI::App& app, std::string& path);
+CLI::Option* AddContentFlag(CLI::App& app, std::string& dir);
+CLI::Option* AddDataFlag(CLI::App& app, std::string& dir);
+CLI::Option* AddLogFlag(CLI::App& app, std::string& file);
+CLI::Option* AddEventsFlag(CLI::App& app, std::string& file);
+
 }  // namespace cli

@@ -29,21 +29,12 @@ struct CommandLine {
               "mansion") {
         cli::Conventions(app);
         app.footer(kFooter);
-        app.add_option("--scene", o.scene,
-                       "the scene: a name in content/scenes or a .json file (default level)")
-            ->type_name("NAME|FILE");
-        app.add_option("--prefs", o.prefsPath,
-                       "the preference store (default ~/.local/share/mansion/prefs.db)")
-            ->type_name("FILE");
-        app.add_option("--content", o.contentDir, "the game's content (default: found next to the program)")
-            ->type_name("DIR");
-        app.add_option("--data", o.userDataFolder,
-                       "notification schedule and SDK caches (default: the store's folder)")
-            ->type_name("DIR");
-        app.add_option("--log", o.logFile, "append the engine log, each line with its game time and frame")
-            ->type_name("FILE");
-        app.add_option("--events", o.eventsFile, "write every native analytics call, one JSON line each")
-            ->type_name("FILE");
+        cli::AddSceneFlag(app, o.scene);
+        cli::AddPrefsFlag(app, o.prefsPath);
+        cli::AddContentFlag(app, o.contentDir);
+        cli::AddDataFlag(app, o.userDataFolder);
+        cli::AddLogFlag(app, o.logFile);
+        cli::AddEventsFlag(app, o.eventsFile);
         app.add_option("--screenshot", o.screenshot,
                        "run --seconds (default 3) on a virtual clock, write the last frame and quit")
             ->type_name("FILE.png")
@@ -61,8 +52,9 @@ struct CommandLine {
                        "the player's privacy answer (default: the stored answer; a first run asks)")
             ->type_name("granted|denied|undecided")
             ->check(cli::OneOf({"granted", "denied", "undecided"}));
-        app.add_option("--remote-config", o.remoteConfig,
-                       "where the remote settings come from (default: the content's config/remote/default.json)")
+        app.add_option(
+               "--remote-config", o.remoteConfig,
+               "where the remote settings come from (default: the content's config/remote/default.json)")
             ->type_name("FILE|URL");
         app.add_option("--record", o.record, "write the session's input as a mansion-sim --input script")
             ->type_name("FILE");

@@ -139,10 +139,8 @@ SimCommandLine::SimCommandLine()
     SimOptions& o = command_.run;
     Words& w = *words_;
 
-    app.add_option("--scene", o.scene, "the scene: a name in content/scenes or a .json file (default level)")
-        ->type_name("NAME|FILE");
-    app.add_option("--prefs", o.prefsPath, "the preference store (default ~/.local/share/mansion/prefs.db)")
-        ->type_name("FILE");
+    cli::AddSceneFlag(app, o.scene);
+    cli::AddPrefsFlag(app, o.prefsPath);
     app.add_option("--seconds", w.seconds, "game time to run, in seconds (default 600; not with --frames)")
         ->type_name("N")
         ->check(cli::Number(0, 1e12, "a number of seconds >= 0"));
@@ -168,16 +166,11 @@ SimCommandLine::SimCommandLine()
         ->check(cli::Count("a whole number"));
     app.add_option("--dump-scene", o.dumpScene, "write every object with its fields at the end of the run")
         ->type_name("FILE");
-    app.add_option("--log", o.logFile, "append the engine log, each line with its game time and frame")
-        ->type_name("FILE");
-    app.add_option("--content", o.contentDir, "the game's content (default: found next to the program)")
-        ->type_name("DIR");
-    app.add_option("--data", o.userDataFolder,
-                   "notification schedule and SDK caches (default: the store's folder)")
-        ->type_name("DIR");
+    cli::AddLogFlag(app, o.logFile);
+    cli::AddContentFlag(app, o.contentDir);
+    cli::AddDataFlag(app, o.userDataFolder);
     app.add_flag("--quiet", o.quiet, "no summary or progress bar; only warnings and errors on stderr");
-    app.add_option("--events", o.eventsFile, "write every native analytics call, one JSON line each")
-        ->type_name("FILE");
+    cli::AddEventsFlag(app, o.eventsFile);
     app.add_option("--input", o.inputFile,
                    "replay a scripted session of joystick moves and presses (not with --bot)")
         ->type_name("FILE");

@@ -344,9 +344,9 @@ bool Autoplayer::InsideTarget(Vec3 avatar) const {
 engine::Ref<engine::GameObject> Autoplayer::NearbyCash(Vec3 avatar) const {
     engine::GameObject* best = nullptr;
     float bestD = kPickupRadius;
-    for (game::Collectable* c : cashItems_.Get()) {
+    for (game::Collectable* c : game::Collectable::Launched()) {
         engine::GameObject& o = c->gameObject();
-        if (!o.CompareTag("Collectable") || c->reward <= 0) continue;
+        if (!o.activeInHierarchy() || !o.CompareTag("Collectable") || c->reward <= 0) continue;
         auto* collider = o.GetComponent<engine::Collider>();
         if (collider == nullptr || !collider->isActiveAndEnabled()) continue;
         float d = FlatDistance(avatar, o.transform().position());

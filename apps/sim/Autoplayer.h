@@ -98,7 +98,6 @@ private:
     // What it looks through every frame, found again only when the scene's objects change.
     engine::ObjectsOfType<game::Upgradable> upgradables_;
     engine::ObjectsOfType<game::PurchaseZone> purchaseZones_;
-    mutable engine::ObjectsOfType<game::Collectable> cashItems_;
     Stats stats_;
 };
 

@@ -1,6 +1,7 @@
 #include "money/Collectable.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -46,6 +47,16 @@ void LaunchBody(engine::Rigidbody& body, Vec3 velocity) {
 }
 
 }  // namespace
+
+std::vector<Collectable*>& Collectable::LaunchedList() {
+    // Never destroyed: items still alive when the program ends leave it in their destructors.
+    static auto* list = new std::vector<Collectable*>();
+    return *list;
+}
+
+Collectable::~Collectable() {
+    if (launched_) std::erase(LaunchedList(), this);
+}
 
 void Collectable::Describe(engine::ComponentType& t) {
     t.Method("DestroyAfter", &Collectable::DestroyAfter);
@@ -97,6 +108,10 @@ void Collectable::StartFlight(engine::Transform& _target) {
 
 void Collectable::StartFlight(Vec3 _target, std::int32_t _reward) {
     reward = _reward;
+    if (!launched_) {
+        launched_ = true;
+        LaunchedList().push_back(this);
+    }
     for (engine::Collider* c : gameObject().GetComponents<engine::Collider>()) c->SetEnabled(true);
     auto* body = GetComponent<engine::Rigidbody>();
     if (body == nullptr) body = gameObject().AddComponent<engine::Rigidbody>();

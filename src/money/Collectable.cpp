@@ -1,6 +1,7 @@
 #include "money/Collectable.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -169,6 +170,11 @@ engine::Routine Collectable::flightTarget(Vec3 _target) {
     if (auto* body = GetComponent<engine::Rigidbody>())
         LaunchBody(*body, IntegratorCorrected(launch.initialVelocity, engine::Application::gravity));
 
+    // One frame's spin, kept while frames last the same (to the bit): the turn's sines are most
+    // of a landed item's frame.
+    bool spinKnown = false;
+    float spinFor = 0;
+    engine::Quat spin;
     while (enabled()) {
         float dt = engine::Time::deltaTime();
         if (remaining > 0) {
@@ -183,7 +189,12 @@ engine::Routine Collectable::flightTarget(Vec3 _target) {
             // be up to one step short of the point; put it there. A picked-up item is left alone.
             if (!collected_) t.SetPosition(_target);
         }
-        t.Rotate({0, kSpinSpeed * dt, 0});
+        if (!spinKnown || std::memcmp(&dt, &spinFor, sizeof dt) != 0) {
+            spin = engine::Quat::Euler({0, kSpinSpeed * dt, 0});
+            spinFor = dt;
+            spinKnown = true;
+        }
+        t.SetLocalRotation(t.localRotation() * spin);  // Transform::Rotate by the kept spin
         co_await engine::EndOfFrame();
     }
 }

@@ -148,6 +148,36 @@ TEST_F(Flights, ALandedItemStaysAndSpinsAtNinetyDegreesASecond) {
     EXPECT_LT(engine::Distance(item->transform().position(), rest), 1e-4f);
 }
 
+// The cash search reads the launched list instead of every object: an item is on it from its
+// launch (once, however often launched) until it is gone, whether picked up, expired or cleared.
+TEST_F(Flights, TheLaunchedListHoldsEveryLaunchedItemInLaunchOrderUntilItIsGone) {
+    auto launched = [] { return Collectable::Launched(); };
+    engine::Ref<Collectable> first = Banknote({0, 1, 0});
+    engine::Ref<Collectable> second = Banknote({1, 1, 0});
+    engine::Ref<Collectable> shown = Banknote({2, 1, 0});
+    Frames(1);
+    EXPECT_EQ(launched(), std::vector<Collectable*>{});
+    second->StartFlight(Vec3{3, 0, 0}, 5);
+    first->StartFlight(Vec3{4, 0, 0}, 7);
+    first->StartFlight(Vec3{4, 0, 1}, 7);
+    shown->StartFlight();  // rising and vanishing, it is worth nothing
+    EXPECT_EQ(launched(), (std::vector<Collectable*>{second.get(), first.get()}));
+
+    FlyUntilLanded(*second, {3, 0, 0});
+    second->Collect();
+    Frames(40);  // the pickup's chase is over
+    ASSERT_FALSE(second);
+    EXPECT_EQ(launched(), std::vector<Collectable*>{first.get()});
+
+    engine::Ref<Collectable> third = Banknote({0, 1, 0});
+    third->StartFlight(Vec3{2, 0, 2}, 1);
+    EXPECT_EQ(launched(), (std::vector<Collectable*>{first.get(), third.get()}));
+    while (first) Frames(30);  // expired
+    EXPECT_EQ(launched(), std::vector<Collectable*>{third.get()});
+    engine::Engine::Get().Reset();
+    EXPECT_EQ(launched(), std::vector<Collectable*>{});
+}
+
 TEST_F(Flights, AnUncollectedItemExpiresBetweenThirtyAndThirtyPointThreeSeconds) {
     engine::Ref<Collectable> item = Banknote({0, 1, 0});
     Frames(1);  // its first frame: the expiry is scheduled from here

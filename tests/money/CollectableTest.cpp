@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "FrameStepping.h"
@@ -176,6 +177,21 @@ TEST_F(Flights, TheLaunchedListHoldsEveryLaunchedItemInLaunchOrderUntilItIsGone)
     EXPECT_EQ(launched(), std::vector<Collectable*>{third.get()});
     engine::Engine::Get().Reset();
     EXPECT_EQ(launched(), std::vector<Collectable*>{});
+}
+
+// The spin of one frame is kept while frames last the same: longer frames turn it further.
+TEST_F(Flights, ALandedItemSpinsByTheLengthOfEachFrameWhenFramesChangeLength) {
+    Collectable* item = Banknote({0, 1, 0});
+    Frames(1);
+    item->StartFlight(Vec3{2, 0, 2}, 1);
+    FlyUntilLanded(*item, {2, 0, 2});
+    Frames(1);
+    for (double frame : {kFrame, 2 * kFrame, kFrame / 2}) {
+        SCOPED_TRACE(frame);
+        const engine::Quat before = item->transform().rotation();
+        Frames(static_cast<int>(std::lround(0.5 / frame)), frame);  // half a second
+        EXPECT_NEAR(engine::Angle(before, item->transform().rotation()), 45.0f, 0.5f);
+    }
 }
 
 TEST_F(Flights, AnUncollectedItemExpiresBetweenThirtyAndThirtyPointThreeSeconds) {

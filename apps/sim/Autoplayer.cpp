@@ -55,22 +55,6 @@ const T* As(const engine::Component* c) {
     return c->Type().IsA(T::StaticType()) ? static_cast<const T*>(c) : nullptr;
 }
 
-bool Payable(const engine::Component* c, Due& due) {
-    if (c == nullptr || !c->isActiveAndEnabled()) return false;
-    // A locked tile zone opens later; a worker raised by its stage is paid through the stage.
-    if (const auto* zone = As<game::TileUpgrade>(c); zone != nullptr && zone->isLocked) return false;
-    if (const auto* w = As<game::Worker>(c); w != nullptr && w->externalUpgrader) return false;
-    if (const auto* u = As<Upgradable>(c)) {
-        due = {u->sendAmount, u->fee};
-        return u->sendAmount > 0 && u->fee > 0;
-    }
-    if (const auto* z = As<PurchaseZone>(c)) {
-        due = {z->price, z->fee};
-        return z->price > 0 && z->fee > 0;
-    }
-    return false;
-}
-
 bool HasPayingTrigger(const engine::GameObject& o) {
     for (const auto& c : o.components())
         if (const auto* box = As<engine::BoxCollider>(c.get()))
@@ -79,6 +63,43 @@ bool HasPayingTrigger(const engine::GameObject& o) {
 }
 
 }  // namespace
+
+Autoplayer::Payee Autoplayer::PayeeOf(engine::Component* c) {
+    if (c == nullptr) return {};
+    return {c, As<game::TileUpgrade>(c), As<game::Worker>(c), As<Upgradable>(c), As<PurchaseZone>(c)};
+}
+
+bool Autoplayer::Payable(const Payee& p, std::int32_t& remaining, std::int32_t& fee) {
+    if (p.payable == nullptr || !p.payable->isActiveAndEnabled()) return false;
+    // A locked tile zone opens later; a worker raised by its stage is paid through the stage.
+    if (p.zone != nullptr && p.zone->isLocked) return false;
+    if (p.worker != nullptr && p.worker->externalUpgrader) return false;
+    if (const Upgradable* u = p.upgradable) {
+        remaining = u->sendAmount;
+        fee = u->fee;
+        return u->sendAmount > 0 && u->fee > 0;
+    }
+    if (const PurchaseZone* z = p.purchase) {
+        remaining = z->price;
+        fee = z->fee;
+        return z->price > 0 && z->fee > 0;
+    }
+    return false;
+}
+
+const std::vector<Autoplayer::Payee>& Autoplayer::Payees() {
+    const engine::Engine& e = engine::Engine::Get();
+    const std::uint64_t upgradables = e.TypeVersion(Upgradable::StaticType());
+    const std::uint64_t zones = e.TypeVersion(PurchaseZone::StaticType());
+    if (upgradables != upgradablesAt_ || zones != purchaseZonesAt_) {
+        payees_.clear();
+        for (Upgradable* u : e.FindObjectsOfType<Upgradable>()) payees_.push_back(PayeeOf(u));
+        for (PurchaseZone* z : e.FindObjectsOfType<PurchaseZone>()) payees_.push_back(PayeeOf(z));
+        upgradablesAt_ = upgradables;
+        purchaseZonesAt_ = zones;
+    }
+    return payees_;
+}
 
 bool Autoplayer::NextLeadsToANewLevel() {
     game::GameManager* manager = game::GameManager::Instance.get();
@@ -236,7 +257,7 @@ void Autoplayer::Steer(double now) {
                 break;
             }
             Due due;
-            if (TargetGone() || !Payable(target_.payable.get(), due)) {
+            if (TargetGone() || !Payable(PayeeOf(target_.payable.get()), due.remaining, due.fee)) {
                 phase_ = Phase::Choose;
                 break;
             }
@@ -285,11 +306,13 @@ void Autoplayer::Choose(double now) {
     std::int32_t cheapestDue = std::numeric_limits<std::int32_t>::max();
     float cheapestDistance = std::numeric_limits<float>::max();
 
-    auto consider = [&](engine::Component* c) {
+    for (const Payee& p : Payees()) {
+        engine::Component* c = p.payable;
         Due due;
-        if (!Payable(c, due) || !HasPayingTrigger(c->gameObject())) return;
-        for (const Shunned& s : shunned_)
-            if (s.payable.get() == c) return;
+        if (!Payable(p, due.remaining, due.fee) || !HasPayingTrigger(c->gameObject())) continue;
+        if (std::any_of(shunned_.begin(), shunned_.end(),
+                        [c](const Shunned& s) { return s.payable.get() == c; }))
+            continue;
         float d = FlatDistance(avatar, c->transform().position());
         if (money >= due.remaining && d < nearestDistance) {
             nearestAffordable = c;
@@ -300,9 +323,7 @@ void Autoplayer::Choose(double now) {
             cheapestDue = due.remaining;
             cheapestDistance = d;
         }
-    };
-    for (Upgradable* u : upgradables_.Get()) consider(u);
-    for (PurchaseZone* z : purchaseZones_.Get()) consider(z);
+    }
 
     engine::Component* pick = nearestAffordable != nullptr ? nearestAffordable : cheapest;
     if (pick == nullptr) return;  // stays in Choose: everything is paid, or all shunned for now
@@ -344,9 +365,9 @@ bool Autoplayer::InsideTarget(Vec3 avatar) const {
 engine::Ref<engine::GameObject> Autoplayer::NearbyCash(Vec3 avatar) const {
     engine::GameObject* best = nullptr;
     float bestD = kPickupRadius;
-    for (game::Collectable* c : cashItems_.Get()) {
+    for (game::Collectable* c : game::Collectable::Launched()) {
         engine::GameObject& o = c->gameObject();
-        if (!o.CompareTag("Collectable") || c->reward <= 0) continue;
+        if (!o.activeInHierarchy() || !o.CompareTag("Collectable") || c->reward <= 0) continue;
         auto* collider = o.GetComponent<engine::Collider>();
         if (collider == nullptr || !collider->isActiveAndEnabled()) continue;
         float d = FlatDistance(avatar, o.transform().position());

@@ -26,7 +26,9 @@ class Collectable;
 class GameManager;
 class LevelProgress;
 class PurchaseZone;
+class TileUpgrade;
 class Upgradable;
+class Worker;
 }  // namespace game
 
 namespace sim {
@@ -95,10 +97,20 @@ private:
         double until;
     };
     std::vector<Shunned> shunned_;
-    // What it looks through every frame, found again only when the scene's objects change.
-    engine::ObjectsOfType<game::Upgradable> upgradables_;
-    engine::ObjectsOfType<game::PurchaseZone> purchaseZones_;
-    mutable engine::ObjectsOfType<game::Collectable> cashItems_;
+    // What it looks through every frame, found again only when the scene's objects change, each
+    // with its classes worked out once (the class checks cost more than the rest of a look).
+    struct Payee {
+        engine::Component* payable = nullptr;
+        const game::TileUpgrade* zone = nullptr;
+        const game::Worker* worker = nullptr;
+        const game::Upgradable* upgradable = nullptr;
+        const game::PurchaseZone* purchase = nullptr;
+    };
+    static Payee PayeeOf(engine::Component* c);
+    static bool Payable(const Payee& p, std::int32_t& remaining, std::int32_t& fee);
+    const std::vector<Payee>& Payees();
+    std::vector<Payee> payees_;
+    std::uint64_t upgradablesAt_ = 0, purchaseZonesAt_ = 0;  // the class versions payees_ is of
     Stats stats_;
 };
 

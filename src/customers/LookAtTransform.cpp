@@ -1,9 +1,19 @@
 #include "customers/LookAtTransform.h"
 
+#include <cstring>
+
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 
 namespace game {
+
+namespace {
+
+bool SameBits(engine::Vec3 a, engine::Vec3 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
 
 void LookAtTransform::Fields(engine::FieldVisitor& v) {
     Base::Fields(v);
@@ -36,7 +46,19 @@ void LookAtTransform::Update() {
     const engine::Transform* target = toLookAt.get();
     if (target == nullptr) return;
     engine::Transform& t = transform();
-    t.LookAt(t.position() + target->forward(), target->up());
+    // Transform::LookAt's steps, with the look rotation kept while its inputs are the same.
+    const engine::Vec3 from = t.position();
+    const engine::Vec3 along = (from + target->forward()) - from;
+    const engine::Vec3 up = target->up();
+    if (!(along.SqrLength() < 1e-12f)) {  // as LookAt: NaN still turns
+        if (!looked_ || !SameBits(along, lookedAlong_) || !SameBits(up, lookedUp_)) {
+            lookRotation_ = engine::Quat::LookRotation(along, up);
+            lookedAlong_ = along;
+            lookedUp_ = up;
+            looked_ = true;
+        }
+        t.SetRotation(lookRotation_);
+    }
     // Each hold reads the rotation the step before left.
     if (fixedXAxis) {
         engine::Vec3 e = t.eulerAngles();

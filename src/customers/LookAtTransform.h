@@ -15,10 +15,18 @@ public:
     void Update() override;
 
     engine::Ref<engine::Transform> toLookAt;  // none: the main camera's, taken on the first frame
-    bool flipXAxis = false;  // mirror on the local x axis on the first frame
+    bool flipXAxis = false;                   // mirror on the local x axis on the first frame
     bool flipYAxis = false;
     bool fixedXAxis = false, fixedYAxis = false, fixedZAxis = false;
     float startXAngle = 0, startYAngle = 0, startZAngle = 0;  // [degrees] on the first frame
+
+private:
+    // The last look rotation and what it was worked out from. The direction looked along is
+    // the target's forward, which mostly stays the same to the bit while this object walks or
+    // turns with its guest (the camera slides without turning), so the rotation is kept.
+    bool looked_ = false;
+    engine::Vec3 lookedAlong_, lookedUp_;
+    engine::Quat lookRotation_;
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include "money/Collectable.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -46,6 +48,16 @@ void LaunchBody(engine::Rigidbody& body, Vec3 velocity) {
 }
 
 }  // namespace
+
+std::vector<Collectable*>& Collectable::LaunchedList() {
+    // Never destroyed: items still alive when the program ends leave it in their destructors.
+    static auto* list = new std::vector<Collectable*>();
+    return *list;
+}
+
+Collectable::~Collectable() {
+    if (launched_) std::erase(LaunchedList(), this);
+}
 
 void Collectable::Describe(engine::ComponentType& t) {
     t.Method("DestroyAfter", &Collectable::DestroyAfter);
@@ -97,6 +109,10 @@ void Collectable::StartFlight(engine::Transform& _target) {
 
 void Collectable::StartFlight(Vec3 _target, std::int32_t _reward) {
     reward = _reward;
+    if (!launched_) {
+        launched_ = true;
+        LaunchedList().push_back(this);
+    }
     for (engine::Collider* c : gameObject().GetComponents<engine::Collider>()) c->SetEnabled(true);
     auto* body = GetComponent<engine::Rigidbody>();
     if (body == nullptr) body = gameObject().AddComponent<engine::Rigidbody>();
@@ -154,6 +170,11 @@ engine::Routine Collectable::flightTarget(Vec3 _target) {
     if (auto* body = GetComponent<engine::Rigidbody>())
         LaunchBody(*body, IntegratorCorrected(launch.initialVelocity, engine::Application::gravity));
 
+    // One frame's spin, kept while frames last the same (to the bit): the turn's sines are most
+    // of a landed item's frame.
+    bool spinKnown = false;
+    float spinFor = 0;
+    engine::Quat spin;
     while (enabled()) {
         float dt = engine::Time::deltaTime();
         if (remaining > 0) {
@@ -168,7 +189,12 @@ engine::Routine Collectable::flightTarget(Vec3 _target) {
             // be up to one step short of the point; put it there. A picked-up item is left alone.
             if (!collected_) t.SetPosition(_target);
         }
-        t.Rotate({0, kSpinSpeed * dt, 0});
+        if (!spinKnown || std::memcmp(&dt, &spinFor, sizeof dt) != 0) {
+            spin = engine::Quat::Euler({0, kSpinSpeed * dt, 0});
+            spinFor = dt;
+            spinKnown = true;
+        }
+        t.SetLocalRotation(t.localRotation() * spin);  // Transform::Rotate by the kept spin
         co_await engine::EndOfFrame();
     }
 }

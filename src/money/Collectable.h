@@ -9,6 +9,7 @@
 // The template object needs the tag "Collectable" (or "GoldBar"), colliders on its own object
 // disabled in the template (the launch enables them) and no rigid body (the launch adds one).
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -41,6 +42,8 @@ public:
                                                   engine::Ref<engine::GameObject> _prefab,
                                                   engine::Ref<engine::Transform> _target);
 
+    ~Collectable() override;
+
     static void Describe(engine::ComponentType& t);
     void Fields(engine::FieldVisitor& v) override;
     void Start() override;
@@ -68,13 +71,21 @@ public:
     // the machines throw the next one once it is gone. Class-wide; survives scene reloads.
     static inline engine::Ref<Collectable> currentGoldBar;
 
+    // Every item launched with a reward that still exists, in the order of launch (which is the
+    // order of the engine's object list: items are launched as they are made). Only these can
+    // be picked up; a searcher reads this instead of going over every object each frame.
+    static const std::vector<Collectable*>& Launched() { return LaunchedList(); }
+
 private:
     engine::Routine flightTarget();
     engine::Routine flightTarget(engine::Ref<engine::Transform> _target);
     engine::Routine flightTarget(engine::Vec3 _target);
     engine::Routine FollowTarget(engine::Ref<engine::Transform> _target);
 
+    static std::vector<Collectable*>& LaunchedList();
+
     bool collected_ = false;
+    bool launched_ = false;  // listed in LaunchedList()
 };
 
 }  // namespace game

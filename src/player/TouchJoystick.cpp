@@ -87,8 +87,8 @@ Vec2 TouchJoystick::RestPoint() const {
 
 bool TouchJoystick::OnInterface(Vec2 p) {
     // Anything visible under the point, or a button however faint (a bare "No thanks" caption):
-    // one pass over the draw list, which is worked out afresh on each call.
-    const std::vector<engine::UiDrawItem> items = engine::UiLayout::DrawList();
+    // one pass over the screen's part of the draw list, which is worked out afresh on each call.
+    const std::vector<engine::UiDrawItem> items = engine::UiLayout::ScreenDrawList();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const engine::UiPlacement& placement = it->placement;
         if (placement.worldSpace || !it->graphic->raycastTarget) continue;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -72,7 +73,8 @@ TEST_F(Presentation, BubblesStayWhereTheShowStartedWhileTheCustomerWalksOn) {
         if (b > 0) {
             // Its fade has just begun.
             engine::Color c = bubble->color();
-            EXPECT_EQ((engine::Color{c.r, c.g, c.b, 1}), (engine::Color{1, 1, 1, 1})) << "later bubbles start white";
+            EXPECT_EQ((engine::Color{c.r, c.g, c.b, 1}), (engine::Color{1, 1, 1, 1}))
+                << "later bubbles start white";
             EXPECT_GT(c.a, 0.95f);
         }
         rig.owner->transform().Translate({2, 0, 0});  // the customer walks on
@@ -153,6 +155,53 @@ TEST_F(Presentation, ALookAtTransformTakesItsTargetsOrientationHoldingTheFixedAn
     EXPECT_NEAR(e.x, 50.0f, 0.1f);
 }
 
+// The look-at keeps its look rotation while what it was worked out from stays the same: a turn
+// of the camera, a step or turn of the guest under it must still give, to the bit, the rotation
+// a fresh look gives.
+TEST_F(Presentation, ALookAtTransformFollowsEveryTurnOfItsTargetAndOfItsGuest) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<engine::Camera>();
+    cam->transform().SetEulerAngles({50, 30, 0});
+    GameObject* guest = GameObject::Create("Guest");
+    GameObject* header = GameObject::Create("Header", &guest->transform());
+    header->transform().SetLocalPosition({0, 2.9f, 0});
+    header->AddComponent<game::LookAtTransform>();
+    GameObject* twin = GameObject::Create("Twin");
+    GameObject* fresh = GameObject::Create("Fresh", &twin->transform());
+    fresh->transform().SetLocalPosition({0, 2.9f, 0});
+
+    struct Step {
+        const char* what;
+        Vec3 cameraAt, cameraAngles, guestAt, guestAngles;
+    };
+    const Step steps[] = {
+        {"first frame", {0, 10, -8}, {50, 30, 0}, {1, 0, 2}, {0, 20, 0}},
+        {"nothing moved", {0, 10, -8}, {50, 30, 0}, {1, 0, 2}, {0, 20, 0}},
+        {"the camera turns", {0, 10, -8}, {45, 10, 0}, {1, 0, 2}, {0, 20, 0}},
+        {"the camera slides", {3, 10, -5}, {45, 10, 0}, {1, 0, 2}, {0, 20, 0}},
+        {"the guest walks", {3, 10, -5}, {45, 10, 0}, {1.37f, 0, 2.71f}, {0, 20, 0}},
+        {"the guest turns", {3, 10, -5}, {45, 10, 0}, {1.37f, 0, 2.71f}, {0, 95.5f, 0}},
+        {"the camera rolls", {3, 10, -5}, {45, 10, 30}, {1.37f, 0, 2.71f}, {0, 95.5f, 0}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        cam->transform().SetPosition(s.cameraAt);
+        cam->transform().SetEulerAngles(s.cameraAngles);
+        for (GameObject* g : {guest, twin}) {
+            g->transform().SetPosition(s.guestAt);
+            g->transform().SetEulerAngles(s.guestAngles);
+        }
+        Frames(1);
+        engine::Transform& f = fresh->transform();
+        f.LookAt(f.position() + cam->transform().forward(), cam->transform().up());
+        const engine::Quat got = header->transform().localRotation(), want = f.localRotation();
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << got.x << " " << got.y << " " << got.z << " " << got.w << " against " << want.x << " " << want.y
+            << " " << want.z << " " << want.w;
+    }
+}
+
 TEST_F(Presentation, TheRandomStartBehaviourPicksEachVariantAndNoOther) {
     auto controller = std::make_shared<engine::AnimatorController>();
     controller->parameters.push_back({"Variant", engine::AnimatorParameterType::Int});
@@ -210,7 +259,8 @@ TEST_F(Presentation, AClosingPopupHidesItselfAndLetsTheNextFlyingRewardCome) {
 }
 
 TEST_F(Presentation, EveryCustomerLookIsACompleteCustomer) {
-    for (const char* look : {"customers/guest_suit", "customers/guest_gown", "customers/guest_dancer", "customers/vip_guest"}) {
+    for (const char* look :
+         {"customers/guest_suit", "customers/guest_gown", "customers/guest_dancer", "customers/vip_guest"}) {
         SCOPED_TRACE(look);
         const GameObject* t = Template(look);
         ASSERT_NE(t, nullptr);

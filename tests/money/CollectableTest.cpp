@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "FrameStepping.h"
@@ -146,6 +147,51 @@ TEST_F(Flights, ALandedItemStaysAndSpinsAtNinetyDegreesASecond) {
     Frames(30);
     EXPECT_NEAR(engine::Angle(before, item->transform().rotation()), 45.0f, 1.0f);
     EXPECT_LT(engine::Distance(item->transform().position(), rest), 1e-4f);
+}
+
+// The cash search reads the launched list instead of every object: an item is on it from its
+// launch (once, however often launched) until it is gone, whether picked up, expired or cleared.
+TEST_F(Flights, TheLaunchedListHoldsEveryLaunchedItemInLaunchOrderUntilItIsGone) {
+    auto launched = [] { return Collectable::Launched(); };
+    engine::Ref<Collectable> first = Banknote({0, 1, 0});
+    engine::Ref<Collectable> second = Banknote({1, 1, 0});
+    engine::Ref<Collectable> shown = Banknote({2, 1, 0});
+    Frames(1);
+    EXPECT_EQ(launched(), std::vector<Collectable*>{});
+    second->StartFlight(Vec3{3, 0, 0}, 5);
+    first->StartFlight(Vec3{4, 0, 0}, 7);
+    first->StartFlight(Vec3{4, 0, 1}, 7);
+    shown->StartFlight();  // rising and vanishing, it is worth nothing
+    EXPECT_EQ(launched(), (std::vector<Collectable*>{second.get(), first.get()}));
+
+    FlyUntilLanded(*second, {3, 0, 0});
+    second->Collect();
+    Frames(40);  // the pickup's chase is over
+    ASSERT_FALSE(second);
+    EXPECT_EQ(launched(), std::vector<Collectable*>{first.get()});
+
+    engine::Ref<Collectable> third = Banknote({0, 1, 0});
+    third->StartFlight(Vec3{2, 0, 2}, 1);
+    EXPECT_EQ(launched(), (std::vector<Collectable*>{first.get(), third.get()}));
+    while (first) Frames(30);  // expired
+    EXPECT_EQ(launched(), std::vector<Collectable*>{third.get()});
+    engine::Engine::Get().Reset();
+    EXPECT_EQ(launched(), std::vector<Collectable*>{});
+}
+
+// The spin of one frame is kept while frames last the same: longer frames turn it further.
+TEST_F(Flights, ALandedItemSpinsByTheLengthOfEachFrameWhenFramesChangeLength) {
+    Collectable* item = Banknote({0, 1, 0});
+    Frames(1);
+    item->StartFlight(Vec3{2, 0, 2}, 1);
+    FlyUntilLanded(*item, {2, 0, 2});
+    Frames(1);
+    for (double frame : {kFrame, 2 * kFrame, kFrame / 2}) {
+        SCOPED_TRACE(frame);
+        const engine::Quat before = item->transform().rotation();
+        Frames(static_cast<int>(std::lround(0.5 / frame)), frame);  // half a second
+        EXPECT_NEAR(engine::Angle(before, item->transform().rotation()), 45.0f, 0.5f);
+    }
 }
 
 TEST_F(Flights, AnUncollectedItemExpiresBetweenThirtyAndThirtyPointThreeSeconds) {

@@ -69,7 +69,9 @@ void Collect(const GameObject& o, std::vector<UiDrawItem>& out) {
     for (const Transform* child : o.transform().children()) Collect(child->gameObject(), out);
 }
 
-float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 }  // namespace
 
@@ -82,7 +84,8 @@ UiPlacement UiLayout::Place(const GameObject& element) {
 
     const GameObject& root = canvas != nullptr ? canvas->gameObject() : element;
     std::vector<const GameObject*> chain;  // below the root, down to the element
-    for (const GameObject* o = &element; o != &root; o = &o->transform().parent()->gameObject()) chain.push_back(o);
+    for (const GameObject* o = &element; o != &root; o = &o->transform().parent()->gameObject())
+        chain.push_back(o);
     std::reverse(chain.begin(), chain.end());
 
     // The root's rectangle in its own layout frame.
@@ -105,7 +108,8 @@ UiPlacement UiLayout::Place(const GameObject& element) {
     }
 
     auto toOutput = [&](Vec3 p) {
-        for (auto f = frames.rbegin(); f != frames.rend(); ++f) p = f->origin + f->rotation * Scale(f->scale, p);
+        for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+            p = f->origin + f->rotation * Scale(f->scale, p);
         if (!out.worldSpace) {
             float s = canvas->scaleFactor();
             return Vec3{p.x * s, p.y * s, 0};
@@ -120,8 +124,7 @@ UiPlacement UiLayout::Place(const GameObject& element) {
 }
 
 std::vector<UiDrawItem> UiLayout::DrawList() {
-    std::vector<UiDrawItem> world, screen;
-    std::vector<const Canvas*> screenRoots;
+    std::vector<UiDrawItem> world;
     for (const auto& o : Engine::Get().Objects()) {
         if (!o->activeInHierarchy()) continue;
         const Canvas* own = o->GetComponent<Canvas>();
@@ -129,18 +132,32 @@ std::vector<UiDrawItem> UiLayout::DrawList() {
         const Canvas* above = parent != nullptr ? RootCanvas(parent->gameObject()) : nullptr;
         if (own != nullptr && above == nullptr) {
             if (own->isWorldSpace()) Collect(*o, world);
-            else screenRoots.push_back(own);
         } else if (own == nullptr && above == nullptr) {
             // A world label: graphics on an object with no canvas above; each is its own board.
             for (Graphic* g : o->GetComponents<Graphic>())
                 if (g->enabled()) world.push_back({KindOf(*g), g, Place(*o)});
         }
     }
-    std::stable_sort(screenRoots.begin(), screenRoots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (const Canvas* c : screenRoots) Collect(c->gameObject(), screen);
+    std::vector<UiDrawItem> screen = ScreenDrawList();
     world.insert(world.end(), screen.begin(), screen.end());
     return world;
+}
+
+std::vector<UiDrawItem> UiLayout::ScreenDrawList() {
+    static ObjectsOfType<Canvas> canvases;
+    std::vector<const Canvas*> roots;
+    for (const Canvas* c : canvases.Get()) {
+        const GameObject& o = c->gameObject();
+        // An object's first canvas speaks for it; one under another canvas is a plain container.
+        if (c->isWorldSpace() || o.GetComponent<Canvas>() != c) continue;
+        const Transform* parent = o.transform().parent();
+        if (parent == nullptr || RootCanvas(parent->gameObject()) == nullptr) roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<UiDrawItem> screen;
+    for (const Canvas* c : roots) Collect(c->gameObject(), screen);
+    return screen;
 }
 
 bool UiLayout::Contains(const UiPlacement& p, Vec2 point) {
@@ -157,7 +174,7 @@ bool UiLayout::Contains(const UiPlacement& p, Vec2 point) {
 }
 
 Button* UiLayout::ButtonAt(Vec2 screenPoint) {
-    std::vector<UiDrawItem> items = DrawList();
+    std::vector<UiDrawItem> items = ScreenDrawList();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (it->placement.worldSpace || !it->graphic->raycastTarget) continue;
         if (it->placement.size.x <= 0 || it->placement.size.y <= 0) continue;

@@ -31,8 +31,8 @@ struct UiPlacement {
     // bottom-left, top-left, top-right, bottom-right: screen pixels from the bottom-left
     // corner (z = 0) on a screen-space canvas, world positions otherwise.
     std::array<Vec3, 4> corners;
-    Vec2 size;         // the rectangle's own size [reference units]
-    float scale = 1;   // output units per reference unit along the element's y axis
+    Vec2 size;        // the rectangle's own size [reference units]
+    float scale = 1;  // output units per reference unit along the element's y axis
     int sortingOrder = 0;
 };
 
@@ -51,6 +51,10 @@ public:
     // canvases first (the host depth-tests them with the scene), then screen canvases by
     // sorting order; within a canvas, parents before children, siblings in order.
     static std::vector<UiDrawItem> DrawList();
+    // The screen canvases' part of DrawList, in the same order: all a touch can land on. It
+    // finds the canvases from their kept list instead of going over every object in the scene
+    // (the stick asks while a popup covers its rest point, every frame).
+    static std::vector<UiDrawItem> ScreenDrawList();
 
     // The button a tap at this screen point [pixels from the bottom-left] reaches: the topmost
     // raycast target under it decides, handing the tap to the nearest Button at or above it.

@@ -185,6 +185,44 @@ TEST_F(UiLayoutTest, DrawListPaintsWorldFirstThenCanvasesBySortingOrderParentsFi
     EXPECT_EQ(UiLayout::DrawList()[3].kind, UiDrawItem::Kind::Text);
 }
 
+// The hit test's list finds the screen canvases from the engine's kept list of canvases: one
+// made, hidden or nested under another canvas after the first look must show at once, and it
+// must always be the screen part of the painter's list, in the same order.
+TEST_F(UiLayoutTest, TheScreenDrawListFollowsCanvasesThatComeGoAndNest) {
+    auto names = [](const std::vector<UiDrawItem>& items, bool world) {
+        std::vector<std::string> out;
+        for (const UiDrawItem& item : items)
+            if (item.placement.worldSpace == world) out.push_back(item.graphic->name());
+        return out;
+    };
+    auto screen = [&] {
+        std::vector<std::string> fromScreen = names(UiLayout::ScreenDrawList(), false);
+        EXPECT_EQ(names(UiLayout::ScreenDrawList(), true), std::vector<std::string>{});
+        EXPECT_EQ(fromScreen, names(UiLayout::DrawList(), false)) << "the screen part of the draw list";
+        return fromScreen;
+    };
+    Canvas* popups = ScreenCanvas("Popups");
+    popups->sortingOrder = 5;
+    Element("Vip", &popups->transform(), {800, 800})->AddComponent<Panel>();
+    Canvas* hud = ScreenCanvas("HUD");
+    Element("Cash", &hud->transform(), {200, 50})->AddComponent<Panel>();
+    Element("Price", nullptr, {100, 50})->AddComponent<Text>();
+    EXPECT_EQ(screen(), (std::vector<std::string>{"Cash", "Vip"}));
+
+    Canvas* toast = ScreenCanvas("ToastCanvas");
+    Element("Toast", &toast->transform(), {300, 80})->AddComponent<Panel>();
+    EXPECT_EQ(screen(), (std::vector<std::string>{"Cash", "Toast", "Vip"})) << "a canvas made later";
+
+    popups->gameObject().SetActive(false);
+    EXPECT_EQ(screen(), (std::vector<std::string>{"Cash", "Toast"})) << "a hidden canvas";
+    popups->gameObject().SetActive(true);
+    toast->transform().SetParent(&popups->transform(), false);
+    EXPECT_EQ(screen(), (std::vector<std::string>{"Cash", "Vip", "Toast"}))
+        << "nested, a canvas is a plain container of the outer one";
+    popups->renderMode = CanvasRenderMode::WorldSpace;
+    EXPECT_EQ(screen(), (std::vector<std::string>{"Cash"})) << "turned into a world canvas";
+}
+
 TEST_F(UiLayoutTest, TapsReachTheTopmostButtonAndPopupsShieldWhatIsUnder) {
     Canvas* canvas = ScreenCanvas();
     GameObject* settings = Element("Settings", &canvas->transform(), {200, 200});

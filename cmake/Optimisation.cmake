@@ -16,6 +16,8 @@ endif()
 
 function(mansion_link_optimised target)
   if(MANSION_LTO)
-    target_link_options(${target} PRIVATE -flto=auto)
+    # GCC 12's link-time inlining sees string_view searches bounded by npos and warns that the
+    # bound exceeds any object (a false positive the ordinary compile does not raise).
+    target_link_options(${target} PRIVATE -flto=auto -Wno-stringop-overread)
   endif()
 endfunction()

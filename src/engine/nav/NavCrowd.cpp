@@ -422,26 +422,42 @@ void NavCrowd::Refresh(Agent& a) {
 // frames where they round a corner or enter another polygon.
 namespace {
 
-void Signature(const float* pos, const std::vector<float>& points, const float* portal, bool hasPortal,
-               std::vector<std::uint8_t>& out) {
+// Past this many points the tests cost more than pulling the string again.
+constexpr std::size_t kMaxProofPoints = 16;
+
+// Hands `sink` the outcome of every test the string pulling can make of `pos`, in a fixed order;
+// stops early when the sink returns false.
+template <class Sink>
+bool EachTest(const float* pos, const std::vector<float>& points, const float* portal, bool hasPortal,
+              Sink&& sink) {
     static const float kPruneDistanceSqr = dtSqr(0.01f);    // findCorners' own
     static const float kPortalDistanceSqr = dtSqr(0.001f);  // findStraightPath's start advance
-    out.clear();
     const std::size_t n = points.size() / 3;
+    // The sides of the triangles from pos, formed as dtTriArea2D forms them.
+    float dx[kMaxProofPoints];
+    float dz[kMaxProofPoints];
     for (std::size_t i = 0; i < n; ++i) {
         const float* p = &points[i * 3];
-        out.push_back(static_cast<std::uint8_t>((dtVequal(pos, p) ? 1 : 0) |
-                                                (dtVdist2DSqr(p, pos) > kPruneDistanceSqr ? 2 : 0)));
+        dx[i] = p[0] - pos[0];
+        dz[i] = p[2] - pos[2];
+        if (!sink(static_cast<std::uint8_t>((dtVequal(pos, p) ? 1 : 0) |
+                                            (dtVdist2DSqr(p, pos) > kPruneDistanceSqr ? 2 : 0))))
+            return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
-            // The other order of the pair gives exactly the negated area: one sign covers both.
-            const float area = dtTriArea2D(pos, p, &points[j * 3]);
-            out.push_back(area > 0.0f ? 2 : area < 0.0f ? 0 : 1);
+            // dtTriArea2D(pos, point i, point j); the other order of the pair gives exactly the
+            // negated area, so one sign covers both.
+            const float area = dx[j] * dz[i] - dx[i] * dz[j];
+            if (!sink(static_cast<std::uint8_t>(area > 0.0f ? 2 : area < 0.0f ? 0 : 1))) return false;
         }
     }
     if (hasPortal) {
         float t = 0;
-        out.push_back(dtDistancePtSegSqr2D(pos, portal, portal + 3, t) < kPortalDistanceSqr ? 1 : 0);
+        return sink(
+            static_cast<std::uint8_t>(dtDistancePtSegSqr2D(pos, portal, portal + 3, t) < kPortalDistanceSqr));
     }
+    return true;
 }
 
 bool SameBits(const float* a, const float* b, std::size_t n) {
@@ -507,14 +523,20 @@ void NavCrowd::Prove(Agent& a) {
         }
         AddPoint(proof.points, left);
         AddPoint(proof.points, right);
+        if (proof.points.size() > kMaxProofPoints * 3) return;
     }
     float end[3];
     if (dtStatusFailed(query_->closestPointOnPolyBoundary(path[n - 1], a.corridor.getTarget(), end))) return;
     AddPoint(proof.points, end);
+    if (proof.points.size() > kMaxProofPoints * 3) return;
     proof.path.assign(path, path + n);
     dtVcopy(proof.target, a.corridor.getTarget());
     proof.generation = meshGeneration_;
-    Signature(pos, proof.points, proof.portal, n > 1, proof.signature);
+    proof.signature.clear();
+    EachTest(pos, proof.points, proof.portal, n > 1, [&proof](std::uint8_t outcome) {
+        proof.signature.push_back(outcome);
+        return true;
+    });
     proof.valid = true;
 }
 
@@ -531,8 +553,9 @@ bool NavCrowd::KeepCorners(Agent& a) {
     if (dtStatusFailed(query_->closestPointOnPolyBoundary(proof.path[0], pos, start)) ||
         !SameBits(start, pos, 3))
         return false;
-    Signature(pos, proof.points, proof.portal, n > 1, signatureScratch_);
-    return signatureScratch_ == proof.signature;
+    std::size_t k = 0;
+    return EachTest(pos, proof.points, proof.portal, n > 1,
+                    [&proof, &k](std::uint8_t outcome) { return proof.signature[k++] == outcome; });
 }
 
 float NavCrowd::LengthFrom(Agent& a, Vec3 corner) {

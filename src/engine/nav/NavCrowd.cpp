@@ -86,8 +86,10 @@ struct NavCrowd::Agent {
         std::uint64_t generation = 0;  // of the surface the corners were pulled on
         std::vector<dtPolyRef> path;
         float target[3] = {};
-        std::vector<float> points;            // every point the string pulling can reach, xyz each
-        float portal[6] = {};                 // the first portal's ends, left then right
+        std::vector<float> points;  // every point the string pulling can reach, xyz each
+        float portal[6] = {};       // the first portal's ends, left then right
+        float firstPolygon[DT_VERTS_PER_POLYGON * 3] = {};  // corners of the polygon underfoot
+        int firstCorners = 0;
         std::vector<std::uint8_t> signature;  // the position's tests against points
     } proof;
 };
@@ -424,40 +426,39 @@ namespace {
 
 // Past this many points the tests cost more than pulling the string again.
 constexpr std::size_t kMaxProofPoints = 16;
+constexpr std::size_t kMaxTests = kMaxProofPoints * (kMaxProofPoints + 1) / 2 + 1;
 
-// Hands `sink` the outcome of every test the string pulling can make of `pos`, in a fixed order;
-// stops early when the sink returns false.
-template <class Sink>
-bool EachTest(const float* pos, const std::vector<float>& points, const float* portal, bool hasPortal,
-              Sink&& sink) {
+// Writes the outcome of every test the string pulling can make of `pos` to `out`, in a fixed
+// order; returns how many.
+std::size_t Tests(const float* pos, const std::vector<float>& points, const float* portal, bool hasPortal,
+                  std::uint8_t* out) {
     static const float kPruneDistanceSqr = dtSqr(0.01f);    // findCorners' own
     static const float kPortalDistanceSqr = dtSqr(0.001f);  // findStraightPath's start advance
     const std::size_t n = points.size() / 3;
     // The sides of the triangles from pos, formed as dtTriArea2D forms them.
     float dx[kMaxProofPoints];
     float dz[kMaxProofPoints];
+    std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const float* p = &points[i * 3];
         dx[i] = p[0] - pos[0];
         dz[i] = p[2] - pos[2];
-        if (!sink(static_cast<std::uint8_t>((dtVequal(pos, p) ? 1 : 0) |
-                                            (dtVdist2DSqr(p, pos) > kPruneDistanceSqr ? 2 : 0))))
-            return false;
+        out[k++] = static_cast<std::uint8_t>((dtVequal(pos, p) ? 1 : 0) |
+                                             (dtVdist2DSqr(p, pos) > kPruneDistanceSqr ? 2 : 0));
     }
     for (std::size_t i = 0; i < n; ++i) {
+        // dtTriArea2D(pos, point i, point j); the other order of the pair gives exactly the
+        // negated area, so one sign covers both. 2, 1, 0: positive, zero, negative.
         for (std::size_t j = i + 1; j < n; ++j) {
-            // dtTriArea2D(pos, point i, point j); the other order of the pair gives exactly the
-            // negated area, so one sign covers both.
             const float area = dx[j] * dz[i] - dx[i] * dz[j];
-            if (!sink(static_cast<std::uint8_t>(area > 0.0f ? 2 : area < 0.0f ? 0 : 1))) return false;
+            out[k++] = static_cast<std::uint8_t>((area > 0.0f ? 1 : 0) + (area >= 0.0f ? 1 : 0));
         }
     }
     if (hasPortal) {
         float t = 0;
-        return sink(
-            static_cast<std::uint8_t>(dtDistancePtSegSqr2D(pos, portal, portal + 3, t) < kPortalDistanceSqr));
+        out[k++] = dtDistancePtSegSqr2D(pos, portal, portal + 3, t) < kPortalDistanceSqr ? 1 : 0;
     }
-    return true;
+    return k;
 }
 
 bool SameBits(const float* a, const float* b, std::size_t n) {
@@ -499,6 +500,16 @@ bool PortalEnds(const dtNavMesh& mesh, dtPolyRef from, dtPolyRef to, float* left
     return false;
 }
 
+// The corners of polygon `ref` in order, as the clamping into it reads them.
+bool CornersOf(const dtNavMesh& mesh, dtPolyRef ref, float* corners, int& count) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh.getTileAndPolyByRef(ref, &tile, &poly))) return false;
+    count = poly->vertCount;
+    for (int i = 0; i < count; ++i) dtVcopy(&corners[i * 3], &tile->verts[poly->verts[i] * 3]);
+    return count > 0;
+}
+
 }  // namespace
 
 void NavCrowd::Prove(Agent& a) {
@@ -532,11 +543,10 @@ void NavCrowd::Prove(Agent& a) {
     proof.path.assign(path, path + n);
     dtVcopy(proof.target, a.corridor.getTarget());
     proof.generation = meshGeneration_;
-    proof.signature.clear();
-    EachTest(pos, proof.points, proof.portal, n > 1, [&proof](std::uint8_t outcome) {
-        proof.signature.push_back(outcome);
-        return true;
-    });
+    if (!CornersOf(*attachedMesh_, path[0], proof.firstPolygon, proof.firstCorners)) return;
+    std::uint8_t outcomes[kMaxTests];
+    const std::size_t count = Tests(pos, proof.points, proof.portal, n > 1, outcomes);
+    proof.signature.assign(outcomes, outcomes + count);
     proof.valid = true;
 }
 
@@ -549,13 +559,20 @@ bool NavCrowd::KeepCorners(Agent& a) {
         !SameBits(proof.target, a.corridor.getTarget(), 3))
         return false;
     const float* pos = a.corridor.getPos();
-    float start[3];
-    if (dtStatusFailed(query_->closestPointOnPolyBoundary(proof.path[0], pos, start)) ||
-        !SameBits(start, pos, 3))
-        return false;
-    std::size_t k = 0;
-    return EachTest(pos, proof.points, proof.portal, n > 1,
-                    [&proof, &k](std::uint8_t outcome) { return proof.signature[k++] == outcome; });
+    // The pulling clamps the position into the first polygon, and takes it as it is exactly when
+    // this test finds it inside (the same test on the same corners).
+    float edgeDistances[DT_VERTS_PER_POLYGON];
+    float edgeAt[DT_VERTS_PER_POLYGON];
+    if (!dtDistancePtPolyEdgesSqr(pos, proof.firstPolygon, proof.firstCorners, edgeDistances, edgeAt)) {
+        // On the polygon's edge the clamping may still give the position itself.
+        float start[3];
+        if (dtStatusFailed(query_->closestPointOnPolyBoundary(proof.path[0], pos, start)) ||
+            !SameBits(start, pos, 3))
+            return false;
+    }
+    std::uint8_t outcomes[kMaxTests];
+    const std::size_t count = Tests(pos, proof.points, proof.portal, n > 1, outcomes);
+    return count == proof.signature.size() && std::memcmp(outcomes, proof.signature.data(), count) == 0;
 }
 
 float NavCrowd::LengthFrom(Agent& a, Vec3 corner) {

@@ -425,7 +425,7 @@ void NavCrowd::Refresh(Agent& a) {
 namespace {
 
 // Past this many points the tests cost more than pulling the string again.
-constexpr std::size_t kMaxProofPoints = 16;
+constexpr std::size_t kMaxProofPoints = 40;
 constexpr std::size_t kMaxTests = kMaxProofPoints * (kMaxProofPoints + 1) / 2 + 1;
 
 // Writes the outcome of every test the string pulling can make of `pos` to `out`, in a fixed

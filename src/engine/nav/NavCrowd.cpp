@@ -4,6 +4,9 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourPathCorridor.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -426,18 +429,20 @@ namespace {
 
 // Past this many points the tests cost more than pulling the string again.
 constexpr std::size_t kMaxProofPoints = 40;
-constexpr std::size_t kMaxTests = kMaxProofPoints * (kMaxProofPoints + 1) / 2 + 1;
+// Outcomes of the pair tests are packed four to a byte.
+constexpr std::size_t kMaxTests = kMaxProofPoints * (kMaxProofPoints / 4 + 2) + 1;
 
 // Writes the outcome of every test the string pulling can make of `pos` to `out`, in a fixed
-// order; returns how many.
+// order; returns how many bytes.
 std::size_t Tests(const float* pos, const std::vector<float>& points, const float* portal, bool hasPortal,
                   std::uint8_t* out) {
     static const float kPruneDistanceSqr = dtSqr(0.01f);    // findCorners' own
     static const float kPortalDistanceSqr = dtSqr(0.001f);  // findStraightPath's start advance
     const std::size_t n = points.size() / 3;
-    // The sides of the triangles from pos, formed as dtTriArea2D forms them.
-    float dx[kMaxProofPoints];
-    float dz[kMaxProofPoints];
+    // The sides of the triangles from pos, formed as dtTriArea2D forms them; zeros past the last
+    // point fill the last group of four with areas that are zero for every position.
+    float dx[kMaxProofPoints + 4];
+    float dz[kMaxProofPoints + 4];
     std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const float* p = &points[i * 3];
@@ -446,13 +451,34 @@ std::size_t Tests(const float* pos, const std::vector<float>& points, const floa
         out[k++] = static_cast<std::uint8_t>((dtVequal(pos, p) ? 1 : 0) |
                                              (dtVdist2DSqr(p, pos) > kPruneDistanceSqr ? 2 : 0));
     }
+    for (std::size_t i = n; i < n + 4; ++i) dx[i] = dz[i] = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
-        // dtTriArea2D(pos, point i, point j); the other order of the pair gives exactly the
-        // negated area, so one sign covers both. 2, 1, 0: positive, zero, negative.
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const float area = dx[j] * dz[i] - dx[i] * dz[j];
-            out[k++] = static_cast<std::uint8_t>((area > 0.0f ? 1 : 0) + (area >= 0.0f ? 1 : 0));
+        // dtTriArea2D(pos, point i, point j) for four j at once, each lane the same products and
+        // difference; the other order of a pair gives exactly the negated area, so one sign
+        // covers both.
+#if defined(__SSE2__)
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 dxi = _mm_set1_ps(dx[i]);
+        const __m128 dzi = _mm_set1_ps(dz[i]);
+        for (std::size_t j = i + 1; j < n; j += 4) {
+            const __m128 area =
+                _mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(dx + j), dzi), _mm_mul_ps(dxi, _mm_loadu_ps(dz + j)));
+            const int positive = _mm_movemask_ps(_mm_cmpgt_ps(area, zero));
+            const int negative = _mm_movemask_ps(_mm_cmplt_ps(area, zero));
+            out[k++] = static_cast<std::uint8_t>(positive | (negative << 4));
         }
+#else
+        for (std::size_t j = i + 1; j < n; j += 4) {
+            int positive = 0;
+            int negative = 0;
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                const float area = dx[j + lane] * dz[i] - dx[i] * dz[j + lane];
+                positive |= (area > 0.0f ? 1 : 0) << lane;
+                negative |= (area < 0.0f ? 1 : 0) << lane;
+            }
+            out[k++] = static_cast<std::uint8_t>(positive | (negative << 4));
+        }
+#endif
     }
     if (hasPortal) {
         float t = 0;

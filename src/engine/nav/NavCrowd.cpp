@@ -1,11 +1,17 @@
 #include "engine/nav/NavCrowd.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourPathCorridor.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -27,9 +33,13 @@ std::string Text(Vec3 v) {
     return buf;
 }
 
-Vec3 ToVec(const float* p) { return {p[0], p[1], p[2]}; }
+Vec3 ToVec(const float* p) {
+    return {p[0], p[1], p[2]};
+}
 
-Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+Vec3 Flat(Vec3 v) {
+    return {v.x, 0, v.z};
+}
 
 bool CheckParams(const char* where, const NavAgentParams& p) {
     auto bad = [where](const char* what) {
@@ -38,7 +48,8 @@ bool CheckParams(const char* where, const NavAgentParams& p) {
     };
     if (!std::isfinite(p.radius) || p.radius < 0) return bad("radius must be finite and >= 0 m");
     if (!std::isfinite(p.speed) || p.speed < 0) return bad("speed must be finite and >= 0 m/s");
-    if (!std::isfinite(p.acceleration) || p.acceleration <= 0) return bad("acceleration must be finite and > 0 m/s²");
+    if (!std::isfinite(p.acceleration) || p.acceleration <= 0)
+        return bad("acceleration must be finite and > 0 m/s²");
     if (!std::isfinite(p.stoppingDistance) || p.stoppingDistance < 0)
         return bad("stoppingDistance must be finite and >= 0 m");
     return true;
@@ -72,6 +83,18 @@ struct NavCrowd::Agent {
     std::vector<Vec3> route;
     std::vector<float> routeTail;
     std::size_t routeAt = 0;
+    // What makes the corners above hold for other positions too; see KeepCorners().
+    struct CornerProof {
+        bool valid = false;
+        std::uint64_t generation = 0;  // of the surface the corners were pulled on
+        std::vector<dtPolyRef> path;
+        float target[3] = {};
+        std::vector<float> points;  // every point the string pulling can reach, xyz each
+        float portal[6] = {};       // the first portal's ends, left then right
+        float firstPolygon[DT_VERTS_PER_POLYGON * 3] = {};  // corners of the polygon underfoot
+        int firstCorners = 0;
+        std::vector<std::uint8_t> signature;  // the position's tests against points
+    } proof;
 };
 
 NavCrowd::NavCrowd(NavWorld& world) : world_(world), query_(dtAllocNavMeshQuery(), &dtFreeNavMeshQuery) {
@@ -294,8 +317,8 @@ void NavCrowd::Plan(Agent& a) {
     bool found = world_.FindNearestPoint(a.destination, world_.settings().snapHalfExtents, end);
     float e[3] = {end.position.x, end.position.y, end.position.z};
     if (found) {
-        dtStatus status = query_->findPath(start, end.polygon, s, e, &world_.walkFilter(), path.data(), &count,
-                                           a.pathCapacity);
+        dtStatus status = query_->findPath(start, end.polygon, s, e, &world_.walkFilter(), path.data(),
+                                           &count, a.pathCapacity);
         found = dtStatusSucceed(status) && count > 0;
     }
     if (!found) {
@@ -351,7 +374,8 @@ void NavCrowd::Step(Agent& a, float dt) {
     const Vec3 dir = Flat(corner - a.position).Normalized();
     float desiredSpeed = a.params.speed;
     if (endInView && a.params.autoBraking)
-        desiredSpeed = std::min(desiredSpeed, std::sqrt(2.0f * a.params.acceleration * std::max(0.0f, toEnd - stop)));
+        desiredSpeed =
+            std::min(desiredSpeed, std::sqrt(2.0f * a.params.acceleration * std::max(0.0f, toEnd - stop)));
     Vec3 change = dir * desiredSpeed - a.velocity;
     const float maxChange = a.params.acceleration * dt;
     if (change.Length() > maxChange) change = change.Normalized() * maxChange;
@@ -370,13 +394,19 @@ void NavCrowd::Step(Agent& a, float dt) {
 }
 
 void NavCrowd::Refresh(Agent& a) {
-    a.cornerCount = 0;
-    a.remaining = 0;
-    if (!a.onMesh || !a.routing) return;
-    dtPolyRef polys[kSteerCorners];
-    const int n = a.corridor.findCorners(a.corners, a.cornerFlags, polys, kSteerCorners, query_.get(),
-                                         &world_.walkFilter());
-    a.cornerCount = n;
+    if (!a.onMesh || !a.routing) {
+        a.cornerCount = 0;
+        a.remaining = 0;
+        a.proof.valid = false;
+        return;
+    }
+    if (!KeepCorners(a)) {
+        dtPolyRef polys[kSteerCorners];
+        a.cornerCount = a.corridor.findCorners(a.corners, a.cornerFlags, polys, kSteerCorners, query_.get(),
+                                               &world_.walkFilter());
+        Prove(a);
+    }
+    const int n = a.cornerCount;
     float total = 0;
     Vec3 from = a.position;
     for (int i = 0; i < n; ++i) {
@@ -386,6 +416,189 @@ void NavCrowd::Refresh(Agent& a) {
     }
     if (n > 0 && !(a.cornerFlags[n - 1] & DT_STRAIGHTPATH_END)) total += LengthFrom(a, from);
     a.remaining = total;
+}
+
+// Pulling the string through the corridor (findCorners) touches the agent's position only in a
+// few tests: the sign of the triangle it spans with two portal ends, whether it equals a portal
+// end or lies within the pruning distance of one, and how close it is to the first portal.
+// Everything else the pulling computes is a copy of a portal end or of the clamped target. So
+// when a new position gives every one of those tests the same outcome, over every pair of points
+// the pulling can reach, the corners are the very same; walking agents keep them for all but the
+// frames where they round a corner or enter another polygon.
+namespace {
+
+// Past this many points the tests cost more than pulling the string again.
+constexpr std::size_t kMaxProofPoints = 40;
+// Outcomes of the pair tests are packed four to a byte.
+constexpr std::size_t kMaxTests = kMaxProofPoints * (kMaxProofPoints / 4 + 2) + 1;
+
+// Writes the outcome of every test the string pulling can make of `pos` to `out`, in a fixed
+// order; returns how many bytes.
+std::size_t Tests(const float* pos, const std::vector<float>& points, const float* portal, bool hasPortal,
+                  std::uint8_t* out) {
+    static const float kPruneDistanceSqr = dtSqr(0.01f);    // findCorners' own
+    static const float kPortalDistanceSqr = dtSqr(0.001f);  // findStraightPath's start advance
+    const std::size_t n = points.size() / 3;
+    // The sides of the triangles from pos, formed as dtTriArea2D forms them; zeros past the last
+    // point fill the last group of four with areas that are zero for every position.
+    float dx[kMaxProofPoints + 4];
+    float dz[kMaxProofPoints + 4];
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float* p = &points[i * 3];
+        dx[i] = p[0] - pos[0];
+        dz[i] = p[2] - pos[2];
+        out[k++] = static_cast<std::uint8_t>((dtVequal(pos, p) ? 1 : 0) |
+                                             (dtVdist2DSqr(p, pos) > kPruneDistanceSqr ? 2 : 0));
+    }
+    for (std::size_t i = n; i < n + 4; ++i) dx[i] = dz[i] = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        // dtTriArea2D(pos, point i, point j) for four j at once, each lane the same products and
+        // difference; the other order of a pair gives exactly the negated area, so one sign
+        // covers both.
+#if defined(__SSE2__)
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 dxi = _mm_set1_ps(dx[i]);
+        const __m128 dzi = _mm_set1_ps(dz[i]);
+        for (std::size_t j = i + 1; j < n; j += 4) {
+            const __m128 area =
+                _mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(dx + j), dzi), _mm_mul_ps(dxi, _mm_loadu_ps(dz + j)));
+            const int positive = _mm_movemask_ps(_mm_cmpgt_ps(area, zero));
+            const int negative = _mm_movemask_ps(_mm_cmplt_ps(area, zero));
+            out[k++] = static_cast<std::uint8_t>(positive | (negative << 4));
+        }
+#else
+        for (std::size_t j = i + 1; j < n; j += 4) {
+            int positive = 0;
+            int negative = 0;
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                const float area = dx[j + lane] * dz[i] - dx[i] * dz[j + lane];
+                positive |= (area > 0.0f ? 1 : 0) << lane;
+                negative |= (area < 0.0f ? 1 : 0) << lane;
+            }
+            out[k++] = static_cast<std::uint8_t>(positive | (negative << 4));
+        }
+#endif
+    }
+    if (hasPortal) {
+        float t = 0;
+        out[k++] = dtDistancePtSegSqr2D(pos, portal, portal + 3, t) < kPortalDistanceSqr ? 1 : 0;
+    }
+    return k;
+}
+
+bool SameBits(const float* a, const float* b, std::size_t n) {
+    return std::memcmp(a, b, n * sizeof(float)) == 0;
+}
+
+void AddPoint(std::vector<float>& points, const float* p) {
+    for (std::size_t i = 0; i < points.size(); i += 3)
+        if (SameBits(&points[i], p, 3)) return;
+    points.insert(points.end(), p, p + 3);
+}
+
+// The ends of the portal from `from` into `to` as the pulling sees them; false where the step is
+// not a plain walk from polygon to polygon (then nothing is kept).
+bool PortalEnds(const dtNavMesh& mesh, dtPolyRef from, dtPolyRef to, float* left, float* right) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    const dtMeshTile* toTile = nullptr;
+    const dtPoly* toPoly = nullptr;
+    if (dtStatusFailed(mesh.getTileAndPolyByRef(from, &tile, &poly)) ||
+        dtStatusFailed(mesh.getTileAndPolyByRef(to, &toTile, &toPoly)))
+        return false;
+    if (poly->getType() != DT_POLYTYPE_GROUND || toPoly->getType() != DT_POLYTYPE_GROUND) return false;
+    for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+        const dtLink& link = tile->links[k];
+        if (link.ref != to) continue;
+        const float* v0 = &tile->verts[poly->verts[link.edge] * 3];
+        const float* v1 = &tile->verts[poly->verts[(link.edge + 1) % poly->vertCount] * 3];
+        dtVcopy(left, v0);
+        dtVcopy(right, v1);
+        // Across a tile border the portal is the part of the edge both tiles share.
+        if (link.side != 0xff && (link.bmin != 0 || link.bmax != 255)) {
+            const float s = 1.0f / 255.0f;
+            dtVlerp(left, v0, v1, link.bmin * s);
+            dtVlerp(right, v0, v1, link.bmax * s);
+        }
+        return true;
+    }
+    return false;
+}
+
+// The corners of polygon `ref` in order, as the clamping into it reads them.
+bool CornersOf(const dtNavMesh& mesh, dtPolyRef ref, float* corners, int& count) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh.getTileAndPolyByRef(ref, &tile, &poly))) return false;
+    count = poly->vertCount;
+    for (int i = 0; i < count; ++i) dtVcopy(&corners[i * 3], &tile->verts[poly->verts[i] * 3]);
+    return count > 0;
+}
+
+}  // namespace
+
+void NavCrowd::Prove(Agent& a) {
+    Agent::CornerProof& proof = a.proof;
+    proof.valid = false;
+    if (!attachedMesh_) return;
+    const float* pos = a.corridor.getPos();
+    const dtPolyRef* path = a.corridor.getPath();
+    const int n = a.corridor.getPathCount();
+    float start[3];
+    // The pulling starts from the position clamped into the first polygon: it must be the position.
+    if (n < 1 || dtStatusFailed(query_->closestPointOnPolyBoundary(path[0], pos, start)) ||
+        !SameBits(start, pos, 3))
+        return;
+    proof.points.clear();
+    for (int i = 0; i + 1 < n; ++i) {
+        float left[3], right[3];
+        if (!PortalEnds(*attachedMesh_, path[i], path[i + 1], left, right)) return;
+        if (i == 0) {
+            dtVcopy(proof.portal, left);
+            dtVcopy(proof.portal + 3, right);
+        }
+        AddPoint(proof.points, left);
+        AddPoint(proof.points, right);
+        if (proof.points.size() > kMaxProofPoints * 3) return;
+    }
+    float end[3];
+    if (dtStatusFailed(query_->closestPointOnPolyBoundary(path[n - 1], a.corridor.getTarget(), end))) return;
+    AddPoint(proof.points, end);
+    if (proof.points.size() > kMaxProofPoints * 3) return;
+    proof.path.assign(path, path + n);
+    dtVcopy(proof.target, a.corridor.getTarget());
+    proof.generation = meshGeneration_;
+    if (!CornersOf(*attachedMesh_, path[0], proof.firstPolygon, proof.firstCorners)) return;
+    std::uint8_t outcomes[kMaxTests];
+    const std::size_t count = Tests(pos, proof.points, proof.portal, n > 1, outcomes);
+    proof.signature.assign(outcomes, outcomes + count);
+    proof.valid = true;
+}
+
+bool NavCrowd::KeepCorners(Agent& a) {
+    const Agent::CornerProof& proof = a.proof;
+    const int n = a.corridor.getPathCount();
+    if (!proof.valid || proof.generation != meshGeneration_ ||
+        static_cast<std::size_t>(n) != proof.path.size() ||
+        !std::equal(proof.path.begin(), proof.path.end(), a.corridor.getPath()) ||
+        !SameBits(proof.target, a.corridor.getTarget(), 3))
+        return false;
+    const float* pos = a.corridor.getPos();
+    // The pulling clamps the position into the first polygon, and takes it as it is exactly when
+    // this test finds it inside (the same test on the same corners).
+    float edgeDistances[DT_VERTS_PER_POLYGON];
+    float edgeAt[DT_VERTS_PER_POLYGON];
+    if (!dtDistancePtPolyEdgesSqr(pos, proof.firstPolygon, proof.firstCorners, edgeDistances, edgeAt)) {
+        // On the polygon's edge the clamping may still give the position itself.
+        float start[3];
+        if (dtStatusFailed(query_->closestPointOnPolyBoundary(proof.path[0], pos, start)) ||
+            !SameBits(start, pos, 3))
+            return false;
+    }
+    std::uint8_t outcomes[kMaxTests];
+    const std::size_t count = Tests(pos, proof.points, proof.portal, n > 1, outcomes);
+    return count == proof.signature.size() && std::memcmp(outcomes, proof.signature.data(), count) == 0;
 }
 
 float NavCrowd::LengthFrom(Agent& a, Vec3 corner) {
@@ -409,7 +622,8 @@ float NavCrowd::LengthFrom(Agent& a, Vec3 corner) {
                              a.corridor.getPathCount(), scratch_.data(), nullptr, nullptr, &n, maxCorners);
     a.route.resize(static_cast<std::size_t>(n));
     a.routeTail.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) a.route[static_cast<std::size_t>(i)] = ToVec(&scratch_[static_cast<std::size_t>(i) * 3]);
+    for (int i = 0; i < n; ++i)
+        a.route[static_cast<std::size_t>(i)] = ToVec(&scratch_[static_cast<std::size_t>(i) * 3]);
     float sum = 0;
     for (int i = n - 1; i >= 0; --i) {
         const auto k = static_cast<std::size_t>(i);
@@ -422,6 +636,7 @@ float NavCrowd::LengthFrom(Agent& a, Vec3 corner) {
 }
 
 void NavCrowd::OnMeshChanged() {
+    ++meshGeneration_;
     Attach();
     for (auto& ptr : agents_) {
         Agent& a = *ptr;
@@ -431,7 +646,8 @@ void NavCrowd::OnMeshChanged() {
             // walking on along its intact start meanwhile.
             if (a.routing && !a.corridor.isValid(a.pathCapacity, query_.get(), &world_.walkFilter())) {
                 const float pos[3] = {a.position.x, a.position.y, a.position.z};
-                a.corridor.trimInvalidPath(a.corridor.getFirstPoly(), pos, query_.get(), &world_.walkFilter());
+                a.corridor.trimInvalidPath(a.corridor.getFirstPoly(), pos, query_.get(),
+                                           &world_.walkFilter());
                 a.route.clear();
                 Queue(a);
                 Refresh(a);

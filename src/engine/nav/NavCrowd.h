@@ -80,8 +80,8 @@ public:
 
     // Per-agent state. Unknown ids read as an agent at the origin, off the surface, at rest.
     bool IsOnNavMesh(NavAgentId id) const;
-    Vec3 Position(NavAgentId id) const;   // [Units: m]
-    Vec3 Velocity(NavAgentId id) const;   // [Units: m/s] horizontal, as actually moved
+    Vec3 Position(NavAgentId id) const;     // [Units: m]
+    Vec3 Velocity(NavAgentId id) const;     // [Units: m/s] horizontal, as actually moved
     Vec3 Destination(NavAgentId id) const;  // the snapped destination; the position when none
     bool HasPath(NavAgentId id) const;
     bool PathPending(NavAgentId id) const;
@@ -106,6 +106,8 @@ private:
     void Step(Agent& a, float dt);
     bool MoveTo(Agent& a, Vec3 target);
     void Refresh(Agent& a);
+    void Prove(Agent& a);
+    bool KeepCorners(Agent& a);
     float LengthFrom(Agent& a, Vec3 corner);
     void OnMeshChanged();
     void Attach();
@@ -117,8 +119,10 @@ private:
     std::vector<std::unique_ptr<Agent>> agents_;  // dense; Update walks it in order
     std::unordered_map<std::uint32_t, std::size_t> index_;
     std::deque<std::pair<std::uint32_t, std::uint32_t>> requests_;  // agent id, request serial
-    std::vector<float> scratch_;              // corner buffer of LengthFrom()
-    std::vector<std::uint32_t> pathScratch_;  // polygon buffer of Plan()
+    std::vector<float> scratch_;                                    // corner buffer of LengthFrom()
+    std::vector<std::uint32_t> pathScratch_;                        // polygon buffer of Plan()
+    std::vector<std::uint8_t> signatureScratch_;                    // of KeepCorners()
+    std::uint64_t meshGeneration_ = 0;                              // counts the surface's changes
     std::uint32_t nextId_ = 1;
     int plansPerUpdate_ = 8;
 };

@@ -61,13 +61,14 @@ TEST_F(NavCrowdTest, AgentWalksToItsDestinationAndRemainingDistanceFallsToZero) 
     float last = crowd.RemainingDistance(agent);
     Vec3 lastPos = crowd.Position(agent);
     float fastest = 0;
-    float t = RunUntil([&] { return crowd.RemainingDistance(agent) == 0; }, 10, [&] {
-        float r = crowd.RemainingDistance(agent);
-        EXPECT_LE(r, last + 1e-4f) << "never walks away from the goal";
-        last = r;
-        fastest = std::max(fastest, Distance(crowd.Position(agent), lastPos) / kFrame);
-        lastPos = crowd.Position(agent);
-    });
+    float t = RunUntil([&] { return crowd.RemainingDistance(agent) == 0; }, 10,
+                       [&] {
+                           float r = crowd.RemainingDistance(agent);
+                           EXPECT_LE(r, last + 1e-4f) << "never walks away from the goal";
+                           last = r;
+                           fastest = std::max(fastest, Distance(crowd.Position(agent), lastPos) / kFrame);
+                           lastPos = crowd.Position(agent);
+                       });
     EXPECT_EQ(crowd.RemainingDistance(agent), 0.0f);
     EXPECT_NEAR(Distance(crowd.Position(agent), {5, 0, -5}), 0, 0.05f);
     EXPECT_LE(fastest, params.speed + 1e-3f);
@@ -86,7 +87,10 @@ TEST_F(NavCrowdTest, AgentBehindAWallWalksAroundItKeepingClear) {
     EXPECT_GT(crowd.RemainingDistance(agent), 2 * 6.0f) << "round an end of the 12 m wall";
     float closest = 1e9f;
     RunUntil([&] { return crowd.RemainingDistance(agent) == 0; }, 20,
-             [&] { closest = std::min(closest, DistanceToFootprint(crowd.Position(agent), *world.FindSource(wall))); });
+             [&] {
+                 closest =
+                     std::min(closest, DistanceToFootprint(crowd.Position(agent), *world.FindSource(wall)));
+             });
     EXPECT_NEAR(Distance(crowd.Position(agent), {0, 0, 5}), 0, 0.05f);
     EXPECT_GE(closest, MinClearance());
 }
@@ -250,6 +254,52 @@ TEST_F(NavCrowdTest, WarpKeepsTheDestinationAndPlansFromTheNewPlace) {
     EXPECT_TRUE(crowd.PathPending(agent));
     crowd.Update(kFrame);
     EXPECT_NEAR(crowd.RemainingDistance(agent), Distance({4, 0, -8}, {5, 0, -5}), 0.1f);
+}
+
+// A walking agent keeps its corners while its moves leave them as they are; a new destination
+// over the same polygons, a warp or a path dropped and given again must not walk on old ones.
+TEST_F(NavCrowdTest, CornersFollowEveryChangeOfDestinationWhileWalking) {
+    struct Case {
+        const char* what;
+        std::function<void(NavAgentId)> change;
+        Vec3 goal;
+    };
+    const Case cases[] = {
+        {"a destination a metre aside",
+         [this](NavAgentId a) {
+             crowd.SetDestination(a, {5, 0, -6});
+         },
+         {5, 0, -6}},
+        {"a destination short of the old one",
+         [this](NavAgentId a) {
+             crowd.SetDestination(a, {2, 0, -5});
+         },
+         {2, 0, -5}},
+        {"a warp",
+         [this](NavAgentId a) {
+             crowd.Warp(a, {-2, 0, -7});
+         },
+         {5, 0, -5}},
+        {"the path dropped and given again",
+         [this](NavAgentId a) {
+             crowd.ResetPath(a);
+             crowd.Update(kFrame);
+             crowd.SetDestination(a, {4, 0, -4});
+         },
+         {4, 0, -4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavAgentId agent = crowd.AddAgent({-5, 0, -5});
+        ASSERT_TRUE(crowd.SetDestination(agent, {5, 0, -5}));
+        for (int i = 0; i < 40; ++i) crowd.Update(kFrame);
+        c.change(agent);
+        crowd.Update(kFrame);
+        EXPECT_NEAR(crowd.RemainingDistance(agent), Distance(crowd.Position(agent), c.goal), 0.05f);
+        RunUntil([&] { return crowd.RemainingDistance(agent) == 0; }, 10);
+        EXPECT_NEAR(Distance(crowd.Position(agent), c.goal), 0, 0.05f);
+        crowd.RemoveAgent(agent);
+    }
 }
 
 TEST_F(NavCrowdTest, ZeroSpeedHoldsTheAgentOnItsPath) {

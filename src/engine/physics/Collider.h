@@ -118,6 +118,7 @@ public:
     static PhysicsObjectId IdOf(const GameObject& o);
     static void Track(GameObject& o);
     static void Untrack(GameObject& o);
+    static void OnMoved(Transform& t);
     static void DispatchPending();
     static Collider* Resolve(ColliderId id);
     static void Step();

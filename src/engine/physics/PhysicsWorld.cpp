@@ -987,6 +987,11 @@ std::vector<TriggerEvent> PhysicsWorld::TakeTriggerEvents() {
     return out;
 }
 
+void PhysicsWorld::TakeTriggerEvents(std::vector<TriggerEvent>& out) {
+    out.clear();
+    out.swap(impl_->events);
+}
+
 std::size_t PhysicsWorld::pendingTriggerEvents() const {
     return impl_->events.size();
 }

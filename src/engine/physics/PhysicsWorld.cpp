@@ -397,6 +397,12 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&queryFilter);
+        // Walkers leave a tight bounding volume nearly every step, and each time the tree is
+        // updated and searched again. Stretching a moving volume by half its size along the
+        // move keeps most steps inside it, for a few more candidates that the exact test turns
+        // down. (The query world's pairs are sorted and exactly tested, so how the tree is kept
+        // cannot change which pairs overlap.)
+        queryBroadphase.setVelocityPrediction(1.0f);
         // Every AABB is updated when its collider moves; nothing needs a sweep over all of them.
         query.setForceUpdateAllAabbs(false);
         dynamics.setForceUpdateAllAabbs(false);

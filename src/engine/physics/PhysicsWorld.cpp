@@ -597,8 +597,26 @@ struct PhysicsWorld::Impl {
     // Works out the velocities of kinematic bodies from their moves: of every one, or only of
     // those out of the dynamics world (after a step of it, which did the others).
     void SaveKinematicStates(float dt, bool inertOnly) {
-        for (Object* o : kinematicBodies)
-            if (!inertOnly || o->body->inert) o->body->rigid->saveKinematicState(dt);
+        for (Object* o : kinematicBodies) {
+            Body& b = *o->body;
+            if (b.inert)
+                SaveInertMove(*b.rigid, dt);
+            else if (!inertOnly)
+                b.rigid->saveKinematicState(dt);
+        }
+    }
+
+    // Bullet's own save for a body out of the dynamics world: its move as linear velocity, the
+    // same arithmetic as Bullet's, and the move's start set to where it is. Its angular velocity
+    // (a quaternion difference and an arc cosine, most of the cost) is read by nothing: only
+    // contacts in the dynamics world use it, and Bullet works it out afresh for every kinematic
+    // body at the start of each step there before any contact does.
+    static void SaveInertMove(btRigidBody& r, float dt) {
+        const btTransform& now = r.getWorldTransform();
+        btVector3 v = (now.getOrigin() - r.getInterpolationWorldTransform().getOrigin()) / dt;
+        r.setLinearVelocity(v);
+        r.setInterpolationLinearVelocity(v);
+        r.setInterpolationWorldTransform(now);
     }
 
     void RebuildDynamics(Object& o) {

@@ -151,8 +151,8 @@ TEST_F(RigidBodyTest, AKinematicBodyWithOnlyTriggersReportsTheSameVelocityAsASol
         }
         ASSERT_TRUE(world.Step(kFixedDt));
         Vec3 a = *world.GetVelocity(solid.object), b = *world.GetVelocity(trigger.object);
-        EXPECT_EQ(std::memcmp(&a, &b, sizeof(Vec3)), 0) << a.x << " " << a.y << " " << a.z << " vs " << b.x
-                                                         << " " << b.y << " " << b.z;
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(Vec3)), 0)
+            << a.x << " " << a.y << " " << a.z << " vs " << b.x << " " << b.y << " " << b.z;
     }
 }
 

@@ -123,6 +123,13 @@ ColliderDef Collider::Describe() const {
     return def;
 }
 
+bool Collider::Described() const {
+    // synced_ is always a Describe() result: only the fields Describe fills in can differ.
+    return synced_.enabled && synced_.center == center && synced_.isTrigger == isTrigger &&
+           synced_.layer == std::clamp(gameObject().layer(), 0, kPhysicsLayerCount - 1) &&
+           ShapeDescribes(synced_);
+}
+
 void Collider::OnEnable() {
     PhysicsState& s = Ready();
     Physics::Track(gameObject());
@@ -167,6 +174,10 @@ void BoxCollider::DescribeShape(ColliderDef& def) const {
     def.shape = ColliderShape::Box;
     def.size = {std::max(size.x, 1e-4f), std::max(size.y, 1e-4f), std::max(size.z, 1e-4f)};
 }
+bool BoxCollider::ShapeDescribes(const ColliderDef& def) const {
+    return def.shape == ColliderShape::Box &&
+           def.size == Vec3{std::max(size.x, 1e-4f), std::max(size.y, 1e-4f), std::max(size.z, 1e-4f)};
+}
 
 void SphereCollider::Fields(FieldVisitor& v) {
     Base::Fields(v);
@@ -175,6 +186,9 @@ void SphereCollider::Fields(FieldVisitor& v) {
 void SphereCollider::DescribeShape(ColliderDef& def) const {
     def.shape = ColliderShape::Sphere;
     def.radius = std::max(radius, 1e-4f);
+}
+bool SphereCollider::ShapeDescribes(const ColliderDef& def) const {
+    return def.shape == ColliderShape::Sphere && def.radius == std::max(radius, 1e-4f);
 }
 
 void CapsuleCollider::Fields(FieldVisitor& v) {
@@ -186,6 +200,10 @@ void CapsuleCollider::DescribeShape(ColliderDef& def) const {
     def.shape = ColliderShape::Capsule;
     def.radius = std::max(radius, 1e-4f);
     def.height = std::max(height, 0.0f);
+}
+bool CapsuleCollider::ShapeDescribes(const ColliderDef& def) const {
+    return def.shape == ColliderShape::Capsule && def.radius == std::max(radius, 1e-4f) &&
+           def.height == std::max(height, 0.0f);
 }
 
 // ---- rigid bodies ----
@@ -348,12 +366,9 @@ void Physics::Step() {
     s.moved.clear();
     for (std::size_t i = 0; i < s.enabled.size(); ++i) {
         Collider* c = s.enabled[i].get();
-        if (c == nullptr || !c->isActiveAndEnabled()) continue;
-        ColliderDef def = c->Describe();
-        if (!(def == c->synced_)) {
-            c->synced_ = def;
-            w.SetCollider(c->id_, def);
-        }
+        if (c == nullptr || !c->isActiveAndEnabled() || c->Described()) continue;
+        c->synced_ = c->Describe();
+        w.SetCollider(c->id_, c->synced_);
     }
     for (std::size_t i = 0; i < s.bodyList.size(); ++i)
         if (Rigidbody* b = s.bodyList[i].get()) b->SyncSettings();

@@ -194,6 +194,20 @@ TEST_F(ColliderComponents, ChangesAfterWhatCouldStaleThePhysicsBookkeepingReachT
              Tweens::To([box] { return box->size.x; }, [box](float v) { box->size.x = v; }, 12, 0.01f)
                  .SetTarget(*box);
          }},
+        {"the mover's sphere grows to reach the zone", [](ColliderComponents&) {},
+         [](ColliderComponents& t) { t.mover->GetComponent<SphereCollider>()->radius = 5; }},
+        {"the zone a capsule above the mover, lengthened to reach it",
+         [](ColliderComponents& t) {
+             Destroy(t.zone->GetComponent<BoxCollider>());
+             Frames(1);
+             auto* post = t.zone->AddComponent<CapsuleCollider>();
+             post->isTrigger = true;
+             post->center = {0, 3, 0};
+             post->radius = 0.25f;
+             post->height = 1;
+             t.mover->transform().SetPosition({0, 0, 0});
+         },
+         [](ColliderComponents& t) { t.zone->GetComponent<CapsuleCollider>()->height = 7; }},
         {"the zone disabled and enabled again, then grown",
          [](ColliderComponents& t) {
              t.zone->GetComponent<BoxCollider>()->SetEnabled(false);

@@ -97,7 +97,6 @@ struct Collider {
     WorldShape world;                                // where it is now, for exact overlap tests
     btCollisionObject query;                         // this collider in the query world
     bool inQuery = false;
-    std::uint64_t placedAt = 0;  // the world's overlap round when `world` was last set
     // The collider as a static solid in the dynamics world (only for body-less owners).
     std::unique_ptr<btCollisionObject> fixture;
 
@@ -391,7 +390,6 @@ struct PhysicsWorld::Impl {
     std::vector<Object*> kinematicBodies;
 
     std::vector<OverlapPair> overlaps;  // sorted; the state after the last step
-    std::uint64_t overlapRound = 1;     // counts the steps' overlap tests
     std::vector<OverlapPair> found;     // this step's, while stepping
     std::vector<TriggerEvent> events;
     std::vector<TriggerEvent> enters, stays;
@@ -469,7 +467,6 @@ struct PhysicsWorld::Impl {
         c.query.setWorldTransform(t);
         c.world =
             MakeWorldShape(c.def.shape, FromBt(t.getOrigin()), c.owner->rotation, c.half, c.radius, c.height);
-        c.placedAt = overlapRound;
         if (c.inQuery) query.updateSingleAabb(&c.query);
     }
 
@@ -655,20 +652,11 @@ struct PhysicsWorld::Impl {
         // narrowphase would pay for penetration depths and contact points nobody reads.
         query.computeOverlappingPairs();
         btBroadphasePairArray& pairs = query.getPairCache()->getOverlappingPairArray();
-        // A pair only joins the broadphase's list when one of its colliders is placed, so a pair
-        // of two colliders placed before the last round was tested then, on the same shapes:
-        // its answer is whether the last round found it. (Most pairs have a walker in them;
-        // a standing player or guest keeps the same ones step after step.)
         for (int i = 0; i < pairs.size(); ++i) {
             const Collider& a = *ColliderOf(pairs[i].m_pProxy0);
             const Collider& b = *ColliderOf(pairs[i].m_pProxy1);
-            OverlapPair pair = MakePair(a, b);
-            bool unmoved = a.placedAt < overlapRound && b.placedAt < overlapRound;
-            if (unmoved ? std::binary_search(overlaps.begin(), overlaps.end(), pair)
-                        : Overlaps(a.world, b.world))
-                found.push_back(pair);
+            if (Overlaps(a.world, b.world)) found.push_back(MakePair(a, b));
         }
-        ++overlapRound;
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
 

@@ -18,6 +18,10 @@ void Transform::Fields(FieldVisitor& v) {
 void Transform::Moved() {
     known_ = 0;
     ++moves_;
+    if (notifyMove_ && moveListener_ != nullptr) {
+        notifyMove_ = false;
+        moveListener_(*this);
+    }
     for (Transform* c : children_) c->Moved();
 }
 

@@ -76,6 +76,14 @@ public:
     // world placement compares it with the count it read the copy at.
     std::uint32_t moves() const { return moves_; }
 
+    // One listener (the physics) can ask to hear of a transform's next move, its own or one
+    // above it, instead of polling moves() on every transform it keeps: the next move calls the
+    // listener once and clears the request.
+    using MoveListener = void (*)(Transform& moved);
+    static void SetMoveListener(MoveListener listener) { moveListener_ = listener; }
+    void NotifyNextMove() { notifyMove_ = true; }
+    void CancelMoveNotice() { notifyMove_ = false; }
+
 private:
     friend class Engine;
     template <class T>
@@ -95,6 +103,8 @@ private:
     enum Known : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
     mutable std::uint8_t known_ = 0;
     std::uint32_t moves_ = 0;
+    bool notifyMove_ = false;
+    static inline MoveListener moveListener_ = nullptr;
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_;

@@ -22,8 +22,19 @@ struct PhysicsState {
     std::unique_ptr<PhysicsWorld> world = std::make_unique<PhysicsWorld>();
     Engine::SystemId system = 0;
     std::unordered_map<PhysicsObjectId, Tracked> objects;
+    // Tracked objects whose transform moved since their pose was last given to the world, in
+    // the order they first moved: most never move, so the step looks at these only.
+    std::vector<PhysicsObjectId> moved;
     std::unordered_map<ColliderId, Ref<Collider>> colliders;
+    // Enabled colliders, whose fields may be written at any time (tweens, upgrades, the
+    // inspector): the step compares each one's description with what the world has.
+    std::vector<Ref<Collider>> enabled;
     std::unordered_map<PhysicsObjectId, Ref<Rigidbody>> bodies;
+    std::vector<Ref<Rigidbody>> bodyList;  // the same bodies, in the order they joined
+    // Trigger events being delivered, kept between steps so that a step allocates nothing; a
+    // callback that ends pairs delivers their exits with a buffer of its own.
+    std::vector<TriggerEvent> delivering;
+    int dispatchDepth = 0;
 };
 
 PhysicsState& State() {
@@ -112,6 +123,13 @@ ColliderDef Collider::Describe() const {
     return def;
 }
 
+bool Collider::Described() const {
+    // synced_ is always a Describe() result: only the fields Describe fills in can differ.
+    return synced_.enabled && synced_.center == center && synced_.isTrigger == isTrigger &&
+           synced_.layer == std::clamp(gameObject().layer(), 0, kPhysicsLayerCount - 1) &&
+           ShapeDescribes(synced_);
+}
+
 void Collider::OnEnable() {
     PhysicsState& s = Ready();
     Physics::Track(gameObject());
@@ -126,17 +144,21 @@ void Collider::OnEnable() {
     } else {
         s.world->SetColliderEnabled(id_, true);
     }
+    s.enabled.emplace_back(this);
 }
 
 void Collider::OnDisable() {
     if (id_ == kNoCollider) return;
-    State().world->SetColliderEnabled(id_, false);
+    PhysicsState& s = State();
+    std::erase(s.enabled, Ref<Collider>(this));
+    s.world->SetColliderEnabled(id_, false);
     Physics::DispatchPending();
 }
 
 void Collider::OnDestroy() {
     if (id_ == kNoCollider) return;
     PhysicsState& s = State();
+    std::erase(s.enabled, Ref<Collider>(this));
     s.world->RemoveCollider(id_);
     s.colliders.erase(id_);
     id_ = kNoCollider;
@@ -152,6 +174,10 @@ void BoxCollider::DescribeShape(ColliderDef& def) const {
     def.shape = ColliderShape::Box;
     def.size = {std::max(size.x, 1e-4f), std::max(size.y, 1e-4f), std::max(size.z, 1e-4f)};
 }
+bool BoxCollider::ShapeDescribes(const ColliderDef& def) const {
+    return def.shape == ColliderShape::Box &&
+           def.size == Vec3{std::max(size.x, 1e-4f), std::max(size.y, 1e-4f), std::max(size.z, 1e-4f)};
+}
 
 void SphereCollider::Fields(FieldVisitor& v) {
     Base::Fields(v);
@@ -160,6 +186,9 @@ void SphereCollider::Fields(FieldVisitor& v) {
 void SphereCollider::DescribeShape(ColliderDef& def) const {
     def.shape = ColliderShape::Sphere;
     def.radius = std::max(radius, 1e-4f);
+}
+bool SphereCollider::ShapeDescribes(const ColliderDef& def) const {
+    return def.shape == ColliderShape::Sphere && def.radius == std::max(radius, 1e-4f);
 }
 
 void CapsuleCollider::Fields(FieldVisitor& v) {
@@ -171,6 +200,10 @@ void CapsuleCollider::DescribeShape(ColliderDef& def) const {
     def.shape = ColliderShape::Capsule;
     def.radius = std::max(radius, 1e-4f);
     def.height = std::max(height, 0.0f);
+}
+bool CapsuleCollider::ShapeDescribes(const ColliderDef& def) const {
+    return def.shape == ColliderShape::Capsule && def.radius == std::max(radius, 1e-4f) &&
+           def.height == std::max(height, 0.0f);
 }
 
 // ---- rigid bodies ----
@@ -189,7 +222,10 @@ void Rigidbody::OnEnable() {
     PhysicsObjectId id = Physics::IdOf(gameObject());
     synced_ = {isKinematic, useGravity, std::max(mass, 1e-4f), velocity_};
     inWorld_ = s.world->AddRigidBody(id, synced_);
-    if (inWorld_) s.bodies[id] = this;
+    if (inWorld_) {
+        s.bodies[id] = this;
+        s.bodyList.emplace_back(this);
+    }
 }
 
 void Rigidbody::OnDisable() {
@@ -199,6 +235,7 @@ void Rigidbody::OnDisable() {
     velocity_ = velocity();
     s.world->RemoveRigidBody(id);
     s.bodies.erase(id);
+    std::erase(s.bodyList, Ref<Rigidbody>(this));
     inWorld_ = false;
     Physics::Untrack(gameObject());
 }
@@ -231,10 +268,16 @@ void Rigidbody::SetVelocity(Vec3 v) {
 
 void Physics::Install() {
     PhysicsState& s = State();
+    for (auto& [id, tracked] : s.objects)
+        if (GameObject* o = tracked.object.get()) o->transform().CancelMoveNotice();
     s.world = std::make_unique<PhysicsWorld>();
     s.objects.clear();
+    s.moved.clear();
     s.colliders.clear();
+    s.enabled.clear();
     s.bodies.clear();
+    s.bodyList.clear();
+    Transform::SetMoveListener(&Physics::OnMoved);
     s.system = Engine::Get().AddSystem(Phase::FixedStep, "physics", [] { Physics::Step(); });
 }
 
@@ -252,6 +295,7 @@ void Physics::Track(GameObject& o) {
     if (s.objects.contains(id)) return;
     s.world->AddObject(id, PoseOf(o));
     s.objects[id] = {&o, o.transform().moves()};
+    o.transform().NotifyNextMove();
 }
 
 void Physics::Untrack(GameObject& o) {
@@ -262,6 +306,12 @@ void Physics::Untrack(GameObject& o) {
         if (auto* col = dynamic_cast<Collider*>(c.get()); col != nullptr && col->id_ != kNoCollider) return;
     s.world->RemoveObject(id);
     s.objects.erase(id);
+    std::erase(s.moved, id);
+    o.transform().CancelMoveNotice();
+}
+
+void Physics::OnMoved(Transform& t) {
+    State().moved.push_back(IdOf(t.gameObject()));
 }
 
 Collider* Physics::Resolve(ColliderId id) {
@@ -272,7 +322,17 @@ Collider* Physics::Resolve(ColliderId id) {
 
 void Physics::DispatchPending() {
     PhysicsState& s = State();
-    for (const TriggerEvent& e : s.world->TakeTriggerEvents()) {
+    if (s.world->pendingTriggerEvents() == 0) return;
+    // A callback that disables or destroys a collider delivers its exits at once, from here.
+    std::vector<TriggerEvent> nested;
+    std::vector<TriggerEvent>& events = s.dispatchDepth == 0 ? s.delivering : nested;
+    s.world->TakeTriggerEvents(events);
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(s.dispatchDepth);
+    for (const TriggerEvent& e : events) {
         Collider* a = Resolve(e.a.collider);
         Collider* b = Resolve(e.b.collider);
         if (a == nullptr || b == nullptr) continue;
@@ -286,31 +346,32 @@ void Physics::Step() {
     PhysicsState& s = State();
     PhysicsWorld& w = *s.world;
     w.SetGravity(Application::gravity);
-    for (auto it = s.objects.begin(); it != s.objects.end();) {
+    // Poses reach the world in the order the objects first moved.
+    for (std::size_t i = 0; i < s.moved.size(); ++i) {
+        PhysicsObjectId id = s.moved[i];
+        auto it = s.objects.find(id);
+        if (it == s.objects.end()) continue;
         GameObject* o = it->second.object.get();
         if (o == nullptr) {
-            w.RemoveObject(it->first);
-            it = s.objects.erase(it);
+            w.RemoveObject(id);
+            s.objects.erase(it);
             continue;
         }
-        // Most colliders never move: only a transform moved since the last step has a new pose.
         if (std::uint32_t moves = o->transform().moves(); moves != it->second.syncedMoves) {
-            w.SetPose(it->first, PoseOf(*o));
+            w.SetPose(id, PoseOf(*o));
             it->second.syncedMoves = moves;
         }
-        ++it;
+        o->transform().NotifyNextMove();
     }
-    for (auto& [id, ref] : s.colliders) {
-        Collider* c = ref.get();
-        if (c == nullptr || !c->isActiveAndEnabled()) continue;
-        ColliderDef def = c->Describe();
-        if (!(def == c->synced_)) {
-            c->synced_ = def;
-            w.SetCollider(id, def);
-        }
+    s.moved.clear();
+    for (std::size_t i = 0; i < s.enabled.size(); ++i) {
+        Collider* c = s.enabled[i].get();
+        if (c == nullptr || !c->isActiveAndEnabled() || c->Described()) continue;
+        c->synced_ = c->Describe();
+        w.SetCollider(c->id_, c->synced_);
     }
-    for (auto& [id, ref] : s.bodies)
-        if (Rigidbody* b = ref.get()) b->SyncSettings();
+    for (std::size_t i = 0; i < s.bodyList.size(); ++i)
+        if (Rigidbody* b = s.bodyList[i].get()) b->SyncSettings();
     w.Step(Time::kFixedDeltaTime);
     for (PhysicsObjectId id : w.movedObjects()) {
         auto it = s.objects.find(id);

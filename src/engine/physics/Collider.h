@@ -29,9 +29,13 @@ public:
 
 protected:
     virtual void DescribeShape(ColliderDef& def) const = 0;
+    // Whether DescribeShape would fill in what `def` holds; the step asks it of every enabled
+    // collider, so it compares without building a description.
+    virtual bool ShapeDescribes(const ColliderDef& def) const = 0;
 
 private:
     friend class Physics;
+    bool Described() const;  // Describe() == synced_
     ColliderId id_ = kNoCollider;
     ColliderDef synced_;
 };
@@ -45,6 +49,7 @@ public:
 
 protected:
     void DescribeShape(ColliderDef& def) const override;
+    bool ShapeDescribes(const ColliderDef& def) const override;
 };
 
 class SphereCollider final : public Collider {
@@ -56,6 +61,7 @@ public:
 
 protected:
     void DescribeShape(ColliderDef& def) const override;
+    bool ShapeDescribes(const ColliderDef& def) const override;
 };
 
 class CapsuleCollider final : public Collider {
@@ -68,6 +74,7 @@ public:
 
 protected:
     void DescribeShape(ColliderDef& def) const override;
+    bool ShapeDescribes(const ColliderDef& def) const override;
 };
 
 class Rigidbody final : public Component {
@@ -118,6 +125,7 @@ public:
     static PhysicsObjectId IdOf(const GameObject& o);
     static void Track(GameObject& o);
     static void Untrack(GameObject& o);
+    static void OnMoved(Transform& t);
     static void DispatchPending();
     static Collider* Resolve(ColliderId id);
     static void Step();

@@ -397,6 +397,12 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&queryFilter);
+        // Walkers leave a tight bounding volume nearly every step, and each time the tree is
+        // updated and searched again. Stretching a moving volume by half its size along the
+        // move keeps most steps inside it, for a few more candidates that the exact test turns
+        // down. (The query world's pairs are sorted and exactly tested, so how the tree is kept
+        // cannot change which pairs overlap.)
+        queryBroadphase.setVelocityPrediction(1.0f);
         // Every AABB is updated when its collider moves; nothing needs a sweep over all of them.
         query.setForceUpdateAllAabbs(false);
         dynamics.setForceUpdateAllAabbs(false);
@@ -591,8 +597,26 @@ struct PhysicsWorld::Impl {
     // Works out the velocities of kinematic bodies from their moves: of every one, or only of
     // those out of the dynamics world (after a step of it, which did the others).
     void SaveKinematicStates(float dt, bool inertOnly) {
-        for (Object* o : kinematicBodies)
-            if (!inertOnly || o->body->inert) o->body->rigid->saveKinematicState(dt);
+        for (Object* o : kinematicBodies) {
+            Body& b = *o->body;
+            if (b.inert)
+                SaveInertMove(*b.rigid, dt);
+            else if (!inertOnly)
+                b.rigid->saveKinematicState(dt);
+        }
+    }
+
+    // Bullet's own save for a body out of the dynamics world: its move as linear velocity, the
+    // same arithmetic as Bullet's, and the move's start set to where it is. Its angular velocity
+    // (a quaternion difference and an arc cosine, most of the cost) is read by nothing: only
+    // contacts in the dynamics world use it, and Bullet works it out afresh for every kinematic
+    // body at the start of each step there before any contact does.
+    static void SaveInertMove(btRigidBody& r, float dt) {
+        const btTransform& now = r.getWorldTransform();
+        btVector3 v = (now.getOrigin() - r.getInterpolationWorldTransform().getOrigin()) / dt;
+        r.setLinearVelocity(v);
+        r.setInterpolationLinearVelocity(v);
+        r.setInterpolationWorldTransform(now);
     }
 
     void RebuildDynamics(Object& o) {
@@ -985,6 +1009,11 @@ std::vector<TriggerEvent> PhysicsWorld::TakeTriggerEvents() {
     std::vector<TriggerEvent> out;
     out.swap(impl_->events);
     return out;
+}
+
+void PhysicsWorld::TakeTriggerEvents(std::vector<TriggerEvent>& out) {
+    out.clear();
+    out.swap(impl_->events);
 }
 
 std::size_t PhysicsWorld::pendingTriggerEvents() const {

@@ -152,6 +152,8 @@ public:
     std::span<const PhysicsObjectId> movedObjects() const;
     // Everything appended since the last call, oldest first. Events wait here until taken.
     std::vector<TriggerEvent> TakeTriggerEvents();
+    // The same into `out` (emptied first), trading buffers so that neither side allocates again.
+    void TakeTriggerEvents(std::vector<TriggerEvent>& out);
     std::size_t pendingTriggerEvents() const;
     std::size_t triggerOverlapCount() const;  // pairs overlapping after the last step
 

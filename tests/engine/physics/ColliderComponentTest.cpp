@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/tween/Tweens.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class Bystander final : public Component {
 };
 
 class ColliderComponents : public ::testing::Test {
-protected:
+public:  // the cases of a table reach the scene too
     void SetUp() override { Engine::Get().Reset(); }
     void TearDown() override { Engine::Get().Reset(); }
     // One physics step a frame.
@@ -174,6 +175,121 @@ TEST_F(ColliderComponents, EveryWayOfMovingAColliderReachesTheWorldAtTheNextStep
         Frames(1);
         EXPECT_EQ(zoneSpy->log, std::vector<std::string>{"enter:Child"});
     }
+}
+
+// The physics keeps what it gave the world and looks again only at what can have changed since:
+// objects whose transform moved, and the fields of enabled colliders. Each case first does
+// something that could leave that bookkeeping stale, lets the world settle, and then makes a
+// change that must still reach the world at the next step: the mover enters the zone.
+TEST_F(ColliderComponents, ChangesAfterWhatCouldStaleThePhysicsBookkeepingReachTheWorld) {
+    struct Case {
+        const char* what;
+        void (*before)(ColliderComponents& t);  // then a few frames
+        void (*change)(ColliderComponents& t);
+    };
+    const Case cases[] = {
+        {"a tween grows the zone to reach the mover", [](ColliderComponents&) {},
+         [](ColliderComponents& t) {
+             auto* box = t.zone->GetComponent<BoxCollider>();
+             Tweens::To([box] { return box->size.x; }, [box](float v) { box->size.x = v; }, 12, 0.01f)
+                 .SetTarget(*box);
+         }},
+        {"the mover's sphere grows to reach the zone", [](ColliderComponents&) {},
+         [](ColliderComponents& t) { t.mover->GetComponent<SphereCollider>()->radius = 5; }},
+        {"the zone a capsule above the mover, lengthened to reach it",
+         [](ColliderComponents& t) {
+             Destroy(t.zone->GetComponent<BoxCollider>());
+             Frames(1);
+             auto* post = t.zone->AddComponent<CapsuleCollider>();
+             post->isTrigger = true;
+             post->center = {0, 3, 0};
+             post->radius = 0.25f;
+             post->height = 1;
+             t.mover->transform().SetPosition({0, 0, 0});
+         },
+         [](ColliderComponents& t) { t.zone->GetComponent<CapsuleCollider>()->height = 7; }},
+        {"the zone disabled and enabled again, then grown",
+         [](ColliderComponents& t) {
+             t.zone->GetComponent<BoxCollider>()->SetEnabled(false);
+             t.zone->GetComponent<BoxCollider>()->SetEnabled(true);
+         },
+         [](ColliderComponents& t) {
+             t.zone->GetComponent<BoxCollider>()->size = {12, 1, 1};
+         }},
+        {"the zone's object deactivated and activated again, then its collider moved over",
+         [](ColliderComponents& t) {
+             t.zone->SetActive(false);
+             t.zone->SetActive(true);
+         },
+         [](ColliderComponents& t) {
+             t.zone->GetComponent<BoxCollider>()->center = {5, 0, 0};
+         }},
+        {"the mover's collider and body replaced, then the mover moved",
+         [](ColliderComponents& t) {
+             Destroy(t.mover->GetComponent<SphereCollider>());
+             Destroy(t.mover->GetComponent<Rigidbody>());
+             Frames(1);
+             t.mover->AddComponent<SphereCollider>()->radius = 0.25f;
+             t.mover->AddComponent<Rigidbody>()->isKinematic = true;
+         },
+         [](ColliderComponents& t) {
+             t.mover->transform().SetPosition({0, 0, 0});
+         }},
+        {"the mover re-parented under a carrier, then the carrier moved",
+         [](ColliderComponents& t) {
+             GameObject* carrier = GameObject::Create("Carrier");
+             carrier->transform().SetPosition({5, 0, 5});
+             Frames(1);
+             t.mover->transform().SetParent(&carrier->transform(), true);
+         },
+         [](ColliderComponents& t) {
+             t.mover->transform().parent()->Translate({-5, 0, 0});
+         }},
+        {"the mover destroyed and another made in its place, then moved",
+         [](ColliderComponents& t) {
+             Engine::Get().DestroyImmediate(t.mover);
+             t.mover = GameObject::Create("Mover");
+             t.mover->transform().SetPosition({5, 0, 0});
+             t.mover->AddComponent<SphereCollider>()->radius = 0.25f;
+             t.mover->AddComponent<Rigidbody>()->isKinematic = true;
+         },
+         [](ColliderComponents& t) {
+             t.mover->transform().SetPosition({0, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Get().Reset();
+        Build(5);
+        Frames(2);
+        c.before(*this);
+        Frames(3);
+        EXPECT_TRUE(zoneSpy->log.empty());
+        zoneSpy->log.clear();
+        c.change(*this);
+        Frames(2);
+        EXPECT_EQ(zoneSpy->log.empty() ? "nothing" : zoneSpy->log.front(), "enter:Mover");
+    }
+}
+
+// Layers are read from the object at each step: a ray that filters by layer sees a change at
+// the next one, also after the collider was disabled and enabled again.
+TEST_F(ColliderComponents, ALayerChangeReachesRayMasksAtTheNextStep) {
+    Build(5);
+    zone->GetComponent<BoxCollider>()->isTrigger = false;
+    Frames(1);
+    zone->GetComponent<BoxCollider>()->SetEnabled(false);
+    zone->GetComponent<BoxCollider>()->SetEnabled(true);
+    Frames(1);
+    PhysicsHit hit;
+    const std::uint32_t layer5 = 1u << 5;
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, hit, layer5));
+    zone->SetLayer(5);
+    Frames(1);
+    EXPECT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, hit, layer5));
+    zone->SetLayer(0);
+    Frames(1);
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, hit, layer5));
 }
 
 TEST_F(ColliderComponents, EveryHandlerOfAnObjectGetsTheEventHoweverMany) {

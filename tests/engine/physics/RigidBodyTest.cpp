@@ -131,6 +131,31 @@ TEST_F(RigidBodyTest, AKinematicBodyAtRestReportsEachLaterMoveInFull) {
     EXPECT_NEAR(speedAfterStep(), 2.0f, 1e-3f);
 }
 
+// A kinematic body with only triggers stays out of the dynamics world, and its velocity is
+// worked out apart from Bullet's: the same moves must give the same velocities, bit for bit, as
+// a body with a solid collider, with and without dynamic bodies stepping, turning or not.
+TEST_F(RigidBodyTest, AKinematicBodyWithOnlyTriggersReportsTheSameVelocityAsASolidOne) {
+    ColliderRef solid = Make({0, 0, 0}, ColliderDef::Sphere({}, 0.5f), BodyKind::Kinematic);
+    ColliderRef trigger = Make({0, 0, 0}, ColliderDef::Sphere({}, 0.5f, true), BodyKind::Kinematic);
+    for (int i = 1; i <= 40; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 20) Ball({0, 50, 50}, 0.5f, {});  // from here the dynamics world steps too
+        float f = static_cast<float>(i);
+        Vec3 offset{std::sin(f * 0.7f) * 0.13f, i % 7 == 0 ? 0.0f : 0.05f * f, std::cos(f) * 0.021f};
+        Quat turn = Quat::Euler({0, 17.0f * f, i % 3 == 0 ? 5.0f : 0.0f});
+        for (ColliderRef r : {solid, trigger}) {
+            PhysicsPose pose = *world.GetPose(r.object);
+            if (i % 5 != 0) pose.position = Vec3{3, 0, -2} + offset;
+            pose.rotation = turn;
+            ASSERT_TRUE(world.SetPose(r.object, pose));
+        }
+        ASSERT_TRUE(world.Step(kFixedDt));
+        Vec3 a = *world.GetVelocity(solid.object), b = *world.GetVelocity(trigger.object);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(Vec3)), 0)
+            << a.x << " " << a.y << " " << a.z << " vs " << b.x << " " << b.y << " " << b.z;
+    }
+}
+
 TEST_F(RigidBodyTest, TurningABodyKinematicStopsItWhereItIsAndTurningItBackLetsItFly) {
     PhysicsObjectId ball = Ball({0, 10, 0}, 0.5f, {2, 0, 0});
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(world.Step(kFixedDt));

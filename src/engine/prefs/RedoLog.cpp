@@ -271,7 +271,7 @@ bool RedoLog::MayHaveChanged() const {
     return ::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != end_;
 }
 
-bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error) {
+bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error, bool headerKnown) {
     if (!Open(false, error)) return false;
     if (fd_ < 0) return true;
     struct stat st {};
@@ -281,6 +281,24 @@ bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
     std::string bytes;
+    if (headerKnown && base_ != 0 && size >= end_) {
+        // The writer's usual case: its own last frame ends the file, or others' frames follow.
+        if (size == end_) return true;
+        if (!ReadAt(fd_, bytes, end_, size - end_)) {
+            error = SystemError("cannot read", path_);
+            return false;
+        }
+        std::uint64_t next = next_;
+        PreferenceChanges read;
+        const std::size_t span = ApplyRecords(bytes, next, read);
+        if (end_ + span == size) {
+            logged.Then(read);
+            end_ = size;
+            next_ = next;
+            return true;
+        }
+        // A cut or foreign end: what follows decides with the header read again.
+    }
     std::optional<std::uint64_t> base;
     if (size >= kHeaderSize && ReadAt(fd_, bytes, 0, kHeaderSize)) base = ParseHeader(bytes);
     if (!base) {

@@ -667,6 +667,7 @@ void SqlitePreferenceStore::Close() {
     pending_ = {};
     logged_ = {};
     waiting_ = false;
+    appendedAt_.reset();
     failing_ = false;
     commits_ = 0;
     folds_ = 0;

@@ -117,6 +117,32 @@ void BM_GetIntInsideFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GetIntInsideFrame);
 
+// The frames of a bot run as they reach the store: one frame in eight changes a customer's
+// place and the cash and commits them, one in eight saves a place that did not change and
+// reads a price, the others only end. Folds come when the log has grown long enough.
+void BM_BotFrame(benchmark::State& state) {
+    BenchStore bench;
+    if (!bench.Ok()) return state.SkipWithError("cannot open the store");
+    engine::IPreferenceStore& store = bench.Store();
+    std::vector<std::string> customers;
+    for (int i = 0; i < 20; ++i) customers.push_back("AI_" + std::to_string(i));
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        const std::string& customer = customers[static_cast<std::size_t>(frame / 8 % 20)];
+        if (frame % 8 == 0) {
+            store.SetString(customer, std::to_string(frame) + ".25|-" + std::to_string(frame % 97));
+            store.SetInt("Money", static_cast<std::int32_t>(frame));
+        } else if (frame % 8 == 4) {
+            store.SetString(customer, std::to_string(frame - 4) + ".25|-" + std::to_string((frame - 4) % 97));
+            benchmark::DoNotOptimize(store.GetInt(bench.Key(static_cast<int>(frame)), -1));
+        }
+        if (!store.EndFrame()) return state.SkipWithError("commit failed");
+        ++frame;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BotFrame);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "customers/AIController.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -433,7 +434,15 @@ void AIController::SaveAIPosition() {
         warnedNoId_ = true;
         return;
     }
-    engine::PlayerPrefs::SetString(AIActorId, FormatSavedPosition(transform().position()));
+    const engine::Vec3 here = transform().position();
+    // By their bits: -0 and 0 are written differently.
+    if (savedText_.empty() || std::bit_cast<std::uint32_t>(here.x) != std::bit_cast<std::uint32_t>(savedX_) ||
+        std::bit_cast<std::uint32_t>(here.z) != std::bit_cast<std::uint32_t>(savedZ_)) {
+        savedText_ = FormatSavedPosition(here);
+        savedX_ = here.x;
+        savedZ_ = here.z;
+    }
+    engine::PlayerPrefs::SetString(AIActorId, savedText_);
 }
 
 void AIController::AcquireVipActor() {

@@ -118,6 +118,11 @@ private:
     // a new layout may stand on what is left of the previous one until then).
     bool stoodOnArea_ = false;
     bool warnedOffArea_ = false;
+    // The text of the last position saved and the ground point it was made from: a customer
+    // standing still saves the same text again without formatting it again.
+    std::string savedText_;
+    float savedX_ = 0;
+    float savedZ_ = 0;
 };
 
 }  // namespace game

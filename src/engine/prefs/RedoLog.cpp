@@ -223,6 +223,23 @@ bool WriteAt(int fd, std::string_view bytes, std::uint64_t offset) {
     return true;
 }
 
+// The file's length, asked for alone: on file systems with fine-grained timestamps, a stat
+// that reads the modification time makes the next append stamp a fresh one and journal the
+// inode, which more than doubles what a frame's append costs.
+bool FileSize(int fd, std::uint64_t& size) {
+#ifdef STATX_SIZE
+    struct statx st {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_SIZE, &st) == 0 && (st.stx_mask & STATX_SIZE) != 0) {
+        size = st.stx_size;
+        return true;
+    }
+#endif
+    struct stat plain {};
+    if (::fstat(fd, &plain) != 0) return false;
+    size = static_cast<std::uint64_t>(plain.st_size);
+    return true;
+}
+
 std::string SystemError(const std::string& what, const std::string& path) {
     return what + " '" + path + "': " + std::strerror(errno);
 }
@@ -268,19 +285,37 @@ bool RedoLog::Open(bool create, std::string& error) {
 bool RedoLog::MayHaveChanged() const {
     struct stat st {};
     if (fd_ < 0) return ::stat(path_.c_str(), &st) == 0;
-    return ::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != end_;
+    std::uint64_t size = 0;
+    return !FileSize(fd_, size) || size != end_;
 }
 
-bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error) {
+bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error, bool headerKnown) {
     if (!Open(false, error)) return false;
     if (fd_ < 0) return true;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
+    std::uint64_t size = 0;
+    if (!FileSize(fd_, size)) {
         error = SystemError("cannot read", path_);
         return false;
     }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
     std::string bytes;
+    if (headerKnown && base_ != 0 && size >= end_) {
+        // The writer's usual case: its own last frame ends the file, or others' frames follow.
+        if (size == end_) return true;
+        if (!ReadAt(fd_, bytes, end_, size - end_)) {
+            error = SystemError("cannot read", path_);
+            return false;
+        }
+        std::uint64_t next = next_;
+        PreferenceChanges read;
+        const std::size_t span = ApplyRecords(bytes, next, read);
+        if (end_ + span == size) {
+            logged.Then(read);
+            end_ = size;
+            next_ = next;
+            return true;
+        }
+        // A cut or foreign end: what follows decides with the header read again.
+    }
     std::optional<std::uint64_t> base;
     if (size >= kHeaderSize && ReadAt(fd_, bytes, 0, kHeaderSize)) base = ParseHeader(bytes);
     if (!base) {

@@ -48,7 +48,10 @@ public:
     // where a reader finds it, and a file with a damaged header is moved aside. False with
     // `error` set when the file cannot be read or fixed; true with `error` set when something
     // was dropped or moved that the caller should report.
-    bool Refresh(PreferenceChanges& logged, bool writer, std::string& error);
+    // With `headerKnown` the caller vouches that no connection has started the file over since
+    // this one last read or wrote it: the header is then not read again, unless the records
+    // past the known end do not follow on (then everything is checked as without it).
+    bool Refresh(PreferenceChanges& logged, bool writer, std::string& error, bool headerKnown = false);
     // True when the file may hold records this connection has not read (cheap: one fstat).
     bool MayHaveChanged() const;
 

@@ -667,6 +667,7 @@ void SqlitePreferenceStore::Close() {
     pending_ = {};
     logged_ = {};
     waiting_ = false;
+    appendedAt_.reset();
     failing_ = false;
     commits_ = 0;
     folds_ = 0;
@@ -691,10 +692,17 @@ void SqlitePreferenceStore::ReportFailure(std::string_view what, const std::stri
                "; changes are kept and written again at the end of the frame");
 }
 
+unsigned SqlitePreferenceStore::DataVersion() const {
+    unsigned version = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
 bool SqlitePreferenceStore::CatchUp(bool locked) const {
     if (!locked && !log_.MayHaveChanged()) return true;
     std::string problem;
-    if (!log_.Refresh(logged_, locked, problem)) {
+    const bool headerKnown = locked && appendedAt_ && *appendedAt_ == DataVersion();
+    if (!log_.Refresh(logged_, locked, problem, headerKnown)) {
         ReportFailure("reading the frame log", problem);
         return false;
     }
@@ -711,7 +719,10 @@ bool SqlitePreferenceStore::Lock() {
         ReportFailure("starting the frame's transaction");
         return false;
     }
-    if (!CatchUp(true)) {
+    const bool caughtUp = CatchUp(true);
+    // Vouched for again only by a frame this transaction appends.
+    appendedAt_.reset();
+    if (!caughtUp) {
         StepDone(rollback_.get());
         return false;
     }
@@ -761,8 +772,8 @@ bool SqlitePreferenceStore::Commit() {
     // The frame is committed with its record; folding is the database's catching up.
     if (log_.Size() >= kFoldLogBytes)
         Fold();
-    else
-        StepDone(commit_.get());
+    else if (StepDone(commit_.get()))
+        appendedAt_ = DataVersion();
     return true;
 }
 
@@ -806,6 +817,13 @@ std::optional<PreferenceValue> SqlitePreferenceStore::Find(std::string_view key)
     if (pending_.clearedAll || db_ == nullptr) return std::nullopt;
     // Holding the write lock, this connection has read every frame there is.
     if (!InTransaction()) CatchUp(false);
+    return Lookup(key);
+}
+
+// What this connection knows of the key, without looking for other connections' frames.
+std::optional<PreferenceValue> SqlitePreferenceStore::Lookup(std::string_view key) const {
+    if (auto it = pending_.changes.find(key); it != pending_.changes.end()) return it->second;
+    if (pending_.clearedAll || db_ == nullptr) return std::nullopt;
     if (auto it = logged_.changes.find(key); it != logged_.changes.end()) return it->second;
     if (logged_.clearedAll) return std::nullopt;
     sqlite3_stmt* statement = select_.get();
@@ -818,6 +836,14 @@ std::optional<PreferenceValue> SqlitePreferenceStore::Find(std::string_view key)
 }
 
 void SqlitePreferenceStore::Set(std::string_view key, PreferenceValue value) {
+    if (db_ != nullptr && !InTransaction()) {
+        // A value this connection knows to be new is a write whatever other connections did:
+        // the write lock reads their frames, so the log is looked at once, not before it too.
+        std::optional<PreferenceValue> known = Lookup(key);
+        const bool same = known && SameValue(*known, value);
+        if (same && !log_.MayHaveChanged()) return;
+        if (!same) HoldLock();
+    }
     // Most writes store what is already there (a timer saved every tick, a customer standing
     // still); a frame that changes nothing logs nothing.
     if (auto current = Find(key); current && SameValue(*current, value)) return;

@@ -93,6 +93,8 @@ private:
     bool Lock();
     void HoldLock();
     bool CatchUp(bool locked) const;
+    std::optional<PreferenceValue> Lookup(std::string_view key) const;
+    unsigned DataVersion() const;
     bool WriteChange(std::string_view key, const std::optional<PreferenceValue>& value);
     bool WriteChanges(const PreferenceChanges& changes);
     bool Commit();
@@ -110,6 +112,10 @@ private:
     mutable PreferenceChanges logged_;
     mutable RedoLog log_;
     bool waiting_ = false;  // the write lock was refused this frame
+    // The database's data version when this connection last committed a frame it appended.
+    // Another connection starts the log over only after folding it, which is a commit: while
+    // the version is the same, the log's header is the one this connection read or wrote.
+    std::optional<unsigned> appendedAt_;
     // A failure was logged and no commit has succeeded since; keeps the log to one line per
     // outage instead of one per frame.
     mutable bool failing_ = false;

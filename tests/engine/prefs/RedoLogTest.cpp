@@ -192,6 +192,38 @@ TEST_F(FrameLog, ConnectionsReadEachOthersFramesThroughTheLogAndAcrossFolds) {
     EXPECT_EQ(reopened.Entries(), expected.Entries());
 }
 
+// A writer that logged the last frame need not read the log's header before its next one,
+// unless another connection has folded and started the log over meanwhile: here the tool's
+// new frame leaves the log exactly as long as the game's frame had, with other numbers.
+TEST_F(FrameLog, ALogStartedOverByAnotherConnectionToTheSameLengthIsReadAnew) {
+    SqlitePreferenceStore game;
+    SqlitePreferenceStore tool;
+    ASSERT_TRUE(game.Open(path_));
+    ASSERT_TRUE(tool.Open(path_));
+    game.SetInt("A", 1);
+    ASSERT_TRUE(game.EndFrame());
+    const std::uintmax_t length = fs::file_size(log_);
+
+    ASSERT_TRUE(tool.Save());
+    ASSERT_EQ(fs::file_size(log_), RedoLog::kHeaderSize) << "the tool's save started the log over";
+    tool.SetInt("B", 2);
+    ASSERT_TRUE(tool.EndFrame());
+    ASSERT_EQ(fs::file_size(log_), length);
+
+    game.SetInt("A", 3);
+    ASSERT_TRUE(game.EndFrame());
+    EXPECT_EQ(game.GetInt("B"), 2);
+    EXPECT_EQ(tool.GetInt("A"), 3) << "the game's frame landed where readers find it";
+    const std::vector<PreferenceEntry> expected{{"A", engine::PreferenceValue{3}},
+                                                {"B", engine::PreferenceValue{2}}};
+    // Killed here: the frames are in the log only.
+    for (const char* suffix : {"", "-wal", "-redo"})
+        fs::copy_file(path_ + suffix, dir_.File(std::string("killed.db") + suffix));
+    SqlitePreferenceStore reopened;
+    ASSERT_TRUE(reopened.Open(dir_.File("killed.db")));
+    EXPECT_EQ(reopened.Entries(), expected);
+}
+
 // Removing a store's database (to start a career over) and leaving its log must not bring
 // part of the old career back into the new one; the log is kept aside, not deleted.
 TEST_F(FrameLog, ALogLeftBesideARemovedDatabaseIsMovedAsideAndNotReplayed) {

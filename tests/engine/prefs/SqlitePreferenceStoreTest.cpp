@@ -144,6 +144,47 @@ TEST_F(SqlitePreferenceStoreTest, AFrameThatStoresOnlyWhatIsThereCommitsNothing)
     }
 }
 
+// What a connection knows of a key may be older than another connection's last frame: a write
+// is judged against that frame, whether it looked new or old to the writer.
+TEST_F(SqlitePreferenceStoreTest, AWriteIsComparedWithWhatAnotherConnectionLoggedMeanwhile) {
+    struct Case {
+        const char* what;
+        std::int32_t toolWrites, gameWrites;
+        bool gameCommits;
+    };
+    const Case cases[] = {
+        {"the tool already wrote the game's new value", 2, 2, false},
+        {"the game writes back the value it knew", 2, 1, true},
+        {"both write new values", 2, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SqlitePreferenceStore game;
+        SqlitePreferenceStore tool;
+        ASSERT_TRUE(game.Open(path_));
+        ASSERT_TRUE(tool.Open(path_));
+        game.SetInt("Coin", 1);
+        ASSERT_TRUE(game.EndFrame());
+        ASSERT_EQ(tool.GetInt("Coin"), 1);
+
+        tool.SetInt("Coin", c.toolWrites);
+        ASSERT_TRUE(tool.EndFrame());
+        const SqlitePreferenceStore::WriteStats before = game.Written();
+        game.SetInt("Coin", c.gameWrites);
+        ASSERT_TRUE(game.EndFrame());
+        EXPECT_EQ(game.Written().commits - before.commits, c.gameCommits ? 1u : 0u);
+        EXPECT_EQ(game.GetInt("Coin"), c.gameWrites);
+        EXPECT_EQ(tool.GetInt("Coin"), c.gameWrites);
+        game.Close();
+        tool.Close();
+        SqlitePreferenceStore reopened;
+        ASSERT_TRUE(reopened.Open(path_));
+        EXPECT_EQ(reopened.GetInt("Coin"), c.gameWrites);
+        reopened.DeleteAll();
+        ASSERT_TRUE(reopened.Save());
+    }
+}
+
 TEST_F(SqlitePreferenceStoreTest, AFrameChangingOneSmallValueLogsAFractionOfADefaultPage) {
     SqlitePreferenceStore store;
     ASSERT_TRUE(store.Open(path_));

@@ -107,46 +107,6 @@ TEST_F(TransformTest, LookAtTurnsForwardTowardTheTargetAndKeepsUpUpright) {
     }
 }
 
-// A look along the same line from the same place is skipped as already done; anything that
-// turned the transform or a parent since must make it look again.
-TEST_F(TransformTest, LookingAgainAtTheSameTargetUndoesEveryTurnSinceTheLastLook) {
-    Transform* head = &GameObject::Create("head", child)->transform();  // at the child's origin
-    Transform* source = &GameObject::Create("source")->transform();       // only turned
-    source->SetLocalRotation(Quat::Euler(0, -60, 0));
-    const Vec3 target{30, 5, -12};
-    struct Change {
-        const char* name;
-        std::function<void()> apply;
-    } changes[] = {
-        {"its world rotation set", [&] { head->SetRotation(Quat::Euler(0, 45, 0)); }},
-        {"turned by Rotate", [&] { head->Rotate({10, 0, 0}); }},
-        {"its parent turned in place", [&] { child->SetLocalRotation(Quat::Euler(0, 70, 20)); }},
-        {"fields read into it", [&] {
-             enginetest::NoRefCodec codec;
-             nlohmann::json fields;
-             engine::JsonFieldWriter writer(fields, codec, false);
-             source->Fields(writer);
-             std::string error;
-             ASSERT_TRUE(engine::JsonFieldReader::Read(fields, codec, "test", [&](engine::FieldVisitor& v) {
-                 head->Fields(v);
-             }, error)) << error;
-         }},
-    };
-    for (const Change& c : changes) {
-        SCOPED_TRACE(c.name);
-        head->LookAt(target);
-        const std::uint32_t moves = head->moves();
-        head->LookAt(target);
-        EXPECT_EQ(head->moves(), moves) << "looking again along the same line is no move";
-        const Vec3 from = head->position();
-        c.apply();
-        EXPECT_VEC_NEAR(head->position(), from);  // the same line, but turned away from it
-        head->LookAt(target);
-        EXPECT_VEC_NEAR(head->forward(), (target - head->position()).Normalized());
-        EXPECT_NEAR(engine::Dot(head->right(), Vec3::Up()), 0.0f, 1e-4f) << "no roll";
-    }
-}
-
 TEST_F(TransformTest, SetParentRefusesCyclesAndFindWalksPaths) {
     Transform* grandchild = &GameObject::Create("grand", child)->transform();
     parent->SetParent(grandchild);

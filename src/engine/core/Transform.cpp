@@ -69,13 +69,7 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
     Vec3 d = worldTarget - position();
     if (d.SqrLength() < 1e-12f) return;
-    // Billboards look at the camera every frame, mostly from where they stood the frame before.
-    // With the same direction and up, and nothing here or above moved since the last look (the
-    // move count stands), the rotation would come out bit for bit the one already set.
-    if (look_.valid && look_.moves == moves_ && SameBits(d, look_.direction) && SameBits(worldUp, look_.up))
-        return;
     SetRotation(Quat::LookRotation(d, worldUp));
-    look_ = {d, worldUp, moves_, true};
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {

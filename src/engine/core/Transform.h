@@ -98,12 +98,6 @@ private:
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_;
-    // The last LookAt's input and the move count it left behind.
-    struct LastLook {
-        Vec3 direction, up;
-        std::uint32_t moves = 0;
-        bool valid = false;
-    } look_;
 };
 
 }  // namespace engine

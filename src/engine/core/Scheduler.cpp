@@ -39,9 +39,18 @@ void detail::Suspend(Routine::Handle h, WaitKind kind, double seconds, std::func
 std::uint64_t Scheduler::Start(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return 0;
-    std::uint64_t id = nextId_++;
+    std::uint32_t slot = 0;
+    if (!freeRoutineSlots_.empty()) {
+        slot = freeRoutineSlots_.back();
+        freeRoutineSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(routines_.size());
+        routines_.emplace_back();
+    }
+    std::uint64_t id = (nextId_++ << 32) | slot;
     h.promise().id = id;
-    routines_[id] = RoutineState{h, Ref<Component>(&owner), &owner, 0, false, false, {}};
+    routines_[slot] = RoutineState{id, h, Ref<Component>(&owner), &owner, 0, false, false, {}};
+    ++routineCount_;
     routinesByOwner_[&owner].push_back(id);
     Resume(id, 0);
     return id;
@@ -49,10 +58,10 @@ std::uint64_t Scheduler::Start(Component& owner, Routine routine) {
 
 void Scheduler::Suspend(Routine::Handle h, detail::WaitKind kind, double seconds, std::function<bool()> until) {
     std::uint64_t id = h.promise().id;
-    auto it = routines_.find(id);
-    if (it == routines_.end()) return;
+    RoutineState* r = FindRoutine(id);
+    if (r == nullptr) return;
     std::uint64_t token = nextSeq_++;
-    it->second.waitToken = token;
+    r->waitToken = token;
     switch (kind) {
         case detail::WaitKind::GameSeconds: game_.push({gameNow_ + seconds, token, id}); break;
         case detail::WaitKind::RealSeconds: real_.push({realNow_ + seconds, token, id}); break;
@@ -63,58 +72,61 @@ void Scheduler::Suspend(Routine::Handle h, detail::WaitKind kind, double seconds
 }
 
 void Scheduler::AddWaiter(std::uint64_t routineId, Routine::Handle waiter) {
-    auto it = routines_.find(routineId);
-    if (it == routines_.end()) return;
+    RoutineState* awaited = FindRoutine(routineId);
+    if (awaited == nullptr) return;
     std::uint64_t waiterId = waiter.promise().id;
-    auto w = routines_.find(waiterId);
-    if (w == routines_.end()) return;
-    w->second.waitToken = nextSeq_++;
-    it->second.waiters.push_back(waiterId);
+    RoutineState* w = FindRoutine(waiterId);
+    if (w == nullptr) return;
+    w->waitToken = nextSeq_++;
+    awaited->waiters.push_back(waiterId);
 }
 
 void Scheduler::Resume(std::uint64_t routineId, std::uint64_t token) {
-    auto it = routines_.find(routineId);
-    if (it == routines_.end()) return;
-    RoutineState& r = it->second;
-    if (token != 0 && r.waitToken != token) return;  // superseded wait
-    if (!r.owner) {
+    RoutineState* r = FindRoutine(routineId);
+    if (r == nullptr) return;
+    if (token != 0 && r->waitToken != token) return;  // superseded wait
+    if (!r->owner) {
         Stop(routineId);
         return;
     }
-    r.waitToken = 0;
-    r.running = true;
-    Routine::Handle h = r.handle;
+    r->waitToken = 0;
+    r->running = true;
+    Routine::Handle h = r->handle;
     h.resume();
-    // The map may have rehashed while the routine ran.
-    it = routines_.find(routineId);
-    if (it == routines_.end()) return;
-    it->second.running = false;
-    if (h.done() || it->second.stopRequested) Finish(routineId);
+    // The slots may have moved while the routine ran (it may have started others).
+    r = FindRoutine(routineId);
+    if (r == nullptr) return;
+    r->running = false;
+    if (h.done() || r->stopRequested) Finish(routineId);
 }
 
 void Scheduler::Finish(std::uint64_t routineId) {
-    auto it = routines_.find(routineId);
-    if (it == routines_.end()) return;
-    std::vector<std::uint64_t> waiters = std::move(it->second.waiters);
-    const Component* owner = it->second.ownerKey;
-    it->second.handle.destroy();
-    routines_.erase(it);
+    RoutineState* r = FindRoutine(routineId);
+    if (r == nullptr) return;
+    std::vector<std::uint64_t> waiters = std::move(r->waiters);
+    const Component* owner = r->ownerKey;
+    r->handle.destroy();
+    if ((r = FindRoutine(routineId)) != nullptr) {  // its frame's destructors may start others
+        *r = RoutineState{};
+        freeRoutineSlots_.push_back(static_cast<std::uint32_t>(routineId & 0xFFFFFFFFu));
+        --routineCount_;
+    }
     if (auto o = routinesByOwner_.find(owner); o != routinesByOwner_.end()) {
         std::erase(o->second, routineId);
         if (o->second.empty()) routinesByOwner_.erase(o);
     }
     for (std::uint64_t wid : waiters)
-        if (auto wi = routines_.find(wid); wi != routines_.end()) Resume(wid, wi->second.waitToken);
+        if (const RoutineState* w = FindRoutine(wid)) Resume(wid, w->waitToken);
 }
 
 void Scheduler::Stop(std::uint64_t routineId) {
-    auto it = routines_.find(routineId);
-    if (it == routines_.end()) return;
-    if (it->second.running) {
-        it->second.stopRequested = true;  // destroyed when it next suspends
+    RoutineState* r = FindRoutine(routineId);
+    if (r == nullptr) return;
+    if (r->running) {
+        r->stopRequested = true;  // destroyed when it next suspends
         return;
     }
-    it->second.waiters.clear();  // a stopped routine never resumes those awaiting it
+    r->waiters.clear();  // a stopped routine never resumes those awaiting it
     Finish(routineId);
 }
 
@@ -227,8 +239,8 @@ void Scheduler::RunDue(double gameNow, double realNow) {
     auto until = std::move(until_);
     until_.clear();
     for (auto& u : until) {
-        auto it = routines_.find(u.routine);
-        if (it == routines_.end() || it->second.waitToken != u.token) continue;
+        const RoutineState* r = FindRoutine(u.routine);
+        if (r == nullptr || r->waitToken != u.token) continue;
         if (u.token < limit && u.condition()) Resume(u.routine, u.token);
         else until_.push_back(std::move(u));
     }
@@ -241,13 +253,15 @@ void Scheduler::RunEndOfFrame() {
 }
 
 void Scheduler::Clear() {
-    std::vector<std::uint64_t> ids;
-    for (auto& [id, r] : routines_) ids.push_back(id);
-    for (std::uint64_t id : ids)
-        if (auto it = routines_.find(id); it != routines_.end()) {
-            it->second.handle.destroy();
-            routines_.erase(it);
-        }
+    for (std::size_t slot = 0; slot < routines_.size(); ++slot) {
+        if (routines_[slot].id == 0) continue;
+        Routine::Handle h = routines_[slot].handle;
+        routines_[slot] = RoutineState{};
+        h.destroy();
+    }
+    routines_.clear();
+    freeRoutineSlots_.clear();
+    routineCount_ = 0;
     routinesByOwner_.clear();
     invokes_.clear();
     game_ = {};

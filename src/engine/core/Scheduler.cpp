@@ -229,27 +229,38 @@ void Scheduler::RunDue(double gameNow, double realNow) {
     realNow_ = realNow;
     std::uint64_t limit = nextSeq_;
 
-    auto frame = std::move(readyNextFrame_);
-    readyNextFrame_.clear();
+    // The lists are swapped with kept spares, so their storage is not grown again every frame.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> frame = TakeReady(readyNextFrame_);
     for (auto [id, token] : frame) Resume(id, token);
+    spareReady_ = std::move(frame);
 
     RunQueue(game_, gameNow, limit);
     RunQueue(real_, realNow, limit);
 
-    auto until = std::move(until_);
-    until_.clear();
+    std::vector<Until> until = std::move(spareUntil_);
+    until.clear();
+    until.swap(until_);
     for (auto& u : until) {
         const RoutineState* r = FindRoutine(u.routine);
         if (r == nullptr || r->waitToken != u.token) continue;
         if (u.token < limit && u.condition()) Resume(u.routine, u.token);
         else until_.push_back(std::move(u));
     }
+    spareUntil_ = std::move(until);
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> Scheduler::TakeReady(
+    std::vector<std::pair<std::uint64_t, std::uint64_t>>& list) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> taken = std::move(spareReady_);
+    taken.clear();
+    taken.swap(list);
+    return taken;
 }
 
 void Scheduler::RunEndOfFrame() {
-    auto frame = std::move(endOfFrame_);
-    endOfFrame_.clear();
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> frame = TakeReady(endOfFrame_);
     for (auto [id, token] : frame) Resume(id, token);
+    spareReady_ = std::move(frame);
 }
 
 void Scheduler::Clear() {

@@ -104,6 +104,11 @@ private:
         std::function<bool()> condition;
     };
     std::vector<Until> until_;
+    // Storage of the lists last run, reused for the next ones.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spareReady_;
+    std::vector<Until> spareUntil_;
+    // `list`'s entries, leaving it empty with a spare's storage.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> TakeReady(std::vector<std::pair<std::uint64_t, std::uint64_t>>& list);
     double gameNow_ = 0, realNow_ = 0;
 };
 

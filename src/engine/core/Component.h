@@ -105,10 +105,10 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
-    bool listed_ = false;  // in its class's instance list (its object is in the engine's list)
-    bool dying_ = false;   // its object's tree is being destroyed
-    int order_ = 0;                 // cached class execution order
-    std::uint64_t creation_ = 0;    // creation sequence, the tie-breaker within an order
+    bool listed_ = false;         // in its class's instance list (its object is in the engine's list)
+    bool dying_ = false;          // its object's tree is being destroyed
+    int order_ = 0;               // cached class execution order
+    std::uint64_t creation_ = 0;  // creation sequence, the tie-breaker within an order
 };
 
 }  // namespace engine

@@ -151,7 +151,8 @@ Engine::SystemId Engine::AddSystem(Phase phase, std::string name, std::function<
     auto later = std::find_if(systems_.begin(), systems_.end(), [&](const System& s) {
         return s.phase == phase && SystemRank(s.phase, s.name) > rank;
     });
-    systems_.insert(later, {id, phase, std::move(name), std::make_unique<std::function<void()>>(std::move(run))});
+    systems_.insert(later,
+                    {id, phase, std::move(name), std::make_unique<std::function<void()>>(std::move(run))});
     return id;
 }
 
@@ -337,7 +338,8 @@ void Engine::ListObject(GameObject& o) {
     for (auto& c : o.components_) List(*c);
 }
 
-std::span<Component* const> Engine::Instances(const ComponentType& type, std::vector<Component*>& scratch) const {
+std::span<Component* const> Engine::Instances(const ComponentType& type,
+                                              std::vector<Component*>& scratch) const {
     if (type.kindsVersion_ != kindsVersion_) {
         type.kinds_.clear();
         for (const ComponentType* t : listedTypes_)
@@ -347,7 +349,8 @@ std::span<Component* const> Engine::Instances(const ComponentType& type, std::ve
     if (type.kinds_.empty()) return {};
     if (type.kinds_.size() == 1) return type.kinds_.front()->instances_;
     scratch.clear();
-    for (const ComponentType* t : type.kinds_) scratch.insert(scratch.end(), t->instances_.begin(), t->instances_.end());
+    for (const ComponentType* t : type.kinds_)
+        scratch.insert(scratch.end(), t->instances_.begin(), t->instances_.end());
     std::sort(scratch.begin(), scratch.end(), ListedBefore);
     return scratch;
 }
@@ -584,7 +587,8 @@ bool Engine::BuildContents(GameObject& object) {
     const std::uint64_t high = where == objects_.end() ? low + kListGap * (n + 1) : (*where)->listOrder_;
     const std::uint64_t step = (high - low) / (n + 1);
     const auto first = static_cast<std::size_t>(where - objects_.begin());
-    objects_.insert(where, std::make_move_iterator(made.objects.begin()), std::make_move_iterator(made.objects.end()));
+    objects_.insert(where, std::make_move_iterator(made.objects.begin()),
+                    std::make_move_iterator(made.objects.end()));
     for (std::uint64_t i = 0; i < n; ++i) objects_[first + i]->listOrder_ = low + step * (i + 1);
     if (step == 0) {
         std::uint64_t order = 0;
@@ -757,7 +761,9 @@ void Engine::DestroyNow(GameObject& root) {
     MarkChanged(tree);
     // objects_ is sorted by listOrder_: the dying are found by search and removed in one pass
     // from the first of them.
-    auto byOrder = [](const std::unique_ptr<GameObject>& p, std::uint64_t order) { return p->listOrder_ < order; };
+    auto byOrder = [](const std::unique_ptr<GameObject>& p, std::uint64_t order) {
+        return p->listOrder_ < order;
+    };
     auto from = objects_.end();
     for (GameObject* o : tree) {
         if (!o->listed_) continue;
@@ -766,7 +772,8 @@ void Engine::DestroyNow(GameObject& root) {
         for (auto& c : o->components_) Unlist(*c);
         o->listed_ = false;
     }
-    objects_.erase(std::remove_if(from, objects_.end(), [](const std::unique_ptr<GameObject>& p) { return !p->listed_; }),
+    objects_.erase(std::remove_if(from, objects_.end(),
+                                  [](const std::unique_ptr<GameObject>& p) { return !p->listed_; }),
                    objects_.end());
 }
 

@@ -199,7 +199,7 @@ private:
     std::vector<Component*> pending_;  // added since the last Start pass
     std::vector<Ref<Component>> startQueue_;
     std::vector<System> systems_;
-    int runningSystems_ = 0;                             // depth of system runs under way
+    int runningSystems_ = 0;                                              // depth of system runs under way
     std::vector<std::unique_ptr<std::function<void()>>> retiredSystems_;  // removed while running
     SystemId nextSystem_ = 1;
     std::uint64_t systemRemovals_ = 0;

@@ -29,8 +29,12 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-bool RoutineHandle::IsRunning() const { return id != 0 && Scheduler::Get().IsRunning(id); }
-void RoutineHandle::await_suspend(Routine::Handle waiter) const { Scheduler::Get().AddWaiter(id, waiter); }
+bool RoutineHandle::IsRunning() const {
+    return id != 0 && Scheduler::Get().IsRunning(id);
+}
+void RoutineHandle::await_suspend(Routine::Handle waiter) const {
+    Scheduler::Get().AddWaiter(id, waiter);
+}
 
 void detail::Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> until) {
     Scheduler::Get().Suspend(h, kind, seconds, std::move(until));
@@ -56,18 +60,29 @@ std::uint64_t Scheduler::Start(Component& owner, Routine routine) {
     return id;
 }
 
-void Scheduler::Suspend(Routine::Handle h, detail::WaitKind kind, double seconds, std::function<bool()> until) {
+void Scheduler::Suspend(Routine::Handle h, detail::WaitKind kind, double seconds,
+                        std::function<bool()> until) {
     std::uint64_t id = h.promise().id;
     RoutineState* r = FindRoutine(id);
     if (r == nullptr) return;
     std::uint64_t token = nextSeq_++;
     r->waitToken = token;
     switch (kind) {
-        case detail::WaitKind::GameSeconds: game_.push({gameNow_ + seconds, token, id}); break;
-        case detail::WaitKind::RealSeconds: real_.push({realNow_ + seconds, token, id}); break;
-        case detail::WaitKind::NextFrame: nextFrame_.emplace_back(id, token); break;
-        case detail::WaitKind::EndOfFrame: endOfFrame_.emplace_back(id, token); break;
-        case detail::WaitKind::Until: until_.push_back({id, token, std::move(until)}); break;
+        case detail::WaitKind::GameSeconds:
+            game_.push({gameNow_ + seconds, token, id});
+            break;
+        case detail::WaitKind::RealSeconds:
+            real_.push({realNow_ + seconds, token, id});
+            break;
+        case detail::WaitKind::NextFrame:
+            nextFrame_.emplace_back(id, token);
+            break;
+        case detail::WaitKind::EndOfFrame:
+            endOfFrame_.emplace_back(id, token);
+            break;
+        case detail::WaitKind::Until:
+            until_.push_back({id, token, std::move(until)});
+            break;
     }
 }
 
@@ -137,7 +152,8 @@ void Scheduler::StopRoutinesOf(const Component& owner) {
     for (std::uint64_t id : ids) Stop(id);
 }
 
-void Scheduler::Invoke(Component& owner, std::string_view method, double delay, std::optional<double> repeat) {
+void Scheduler::Invoke(Component& owner, std::string_view method, double delay,
+                       std::optional<double> repeat) {
     const ComponentType::MethodFn* fn = owner.Type().FindMethod(method);
     if (fn == nullptr) {
         Log::Error("Trying to Invoke method: " + owner.Type().Name() + "." + std::string(method) +
@@ -198,7 +214,8 @@ void Scheduler::RunInvoke(std::uint64_t seq, Queue& queue, double now) {
             what = e.what();
         } catch (...) {
         }
-        Log::Exception("Invoked " + where + " failed: " + what, "at " + where + " on '" + owner->gameObject().Path() + "'");
+        Log::Exception("Invoked " + where + " failed: " + what,
+                       "at " + where + " on '" + owner->gameObject().Path() + "'");
     }
 }
 
@@ -211,8 +228,10 @@ void Scheduler::RunQueue(Queue& queue, double now, std::uint64_t seqLimit) {
             later.push_back(t);
             continue;
         }
-        if (t.routine != 0) Resume(t.routine, t.seq);
-        else RunInvoke(t.seq, queue, t.due);
+        if (t.routine != 0)
+            Resume(t.routine, t.seq);
+        else
+            RunInvoke(t.seq, queue, t.due);
     }
     for (const Timed& t : later) queue.push(t);
 }
@@ -243,8 +262,10 @@ void Scheduler::RunDue(double gameNow, double realNow) {
     for (auto& u : until) {
         const RoutineState* r = FindRoutine(u.routine);
         if (r == nullptr || r->waitToken != u.token) continue;
-        if (u.token < limit && u.condition()) Resume(u.routine, u.token);
-        else until_.push_back(std::move(u));
+        if (u.token < limit && u.condition())
+            Resume(u.routine, u.token);
+        else
+            until_.push_back(std::move(u));
     }
     spareUntil_ = std::move(until);
 }

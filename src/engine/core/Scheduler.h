@@ -88,7 +88,9 @@ private:
         auto slot = static_cast<std::size_t>(id & 0xFFFFFFFFu);
         return slot < routines_.size() && routines_[slot].id == id ? &routines_[slot] : nullptr;
     }
-    const RoutineState* FindRoutine(std::uint64_t id) const { return const_cast<Scheduler*>(this)->FindRoutine(id); }
+    const RoutineState* FindRoutine(std::uint64_t id) const {
+        return const_cast<Scheduler*>(this)->FindRoutine(id);
+    }
 
     std::uint64_t nextId_ = 1;
     std::uint64_t nextSeq_ = 1;
@@ -98,7 +100,8 @@ private:
     std::unordered_map<std::uint64_t, InvokeState> invokes_;
     std::unordered_map<const Component*, std::vector<std::uint64_t>> routinesByOwner_;
     Queue game_, real_;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> nextFrame_, readyNextFrame_, endOfFrame_;  // (routine, token)
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> nextFrame_, readyNextFrame_,
+        endOfFrame_;  // (routine, token)
     struct Until {
         std::uint64_t routine, token;
         std::function<bool()> condition;
@@ -108,7 +111,8 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> spareReady_;
     std::vector<Until> spareUntil_;
     // `list`'s entries, leaving it empty with a spare's storage.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> TakeReady(std::vector<std::pair<std::uint64_t, std::uint64_t>>& list);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> TakeReady(
+        std::vector<std::pair<std::uint64_t, std::uint64_t>>& list);
     double gameNow_ = 0, realNow_ = 0;
 };
 

@@ -108,12 +108,14 @@ TEST_F(ObjectListTest, FindsWhatASearchOverEveryObjectFindsAfterEveryChange) {
         {"the deep chain destroyed at once below its top",
          [&] { Engine::Get().DestroyImmediate(&chain->transform().GetChild(0)->gameObject()); }},
         {"a new object after all that", [&] { Make<EarlySpy>("latest"); }},
-        {"the copy destroyed", [&] {
+        {"the copy destroyed",
+         [&] {
              engine::Destroy(copy);
              Frame();
          }},
         {"everything reset", [&] { Engine::Get().Reset(); }},
-        {"a scene after the reset", [&] {
+        {"a scene after the reset",
+         [&] {
              Make("again");
              MakeDeferred("lazy again", 2)->SetActive(true);
          }},

@@ -219,8 +219,8 @@ private:
     double fixedAccumulator_ = 0;
 };
 
-// FindObjectsOfType<T>() for code that asks every frame: the scan runs again only when objects
-// of class T (or derived from it) have come, gone or changed activation since the last call.
+// FindObjectsOfType<T>() for code that asks every frame: the kept lists are read again only when
+// objects of class T (or derived from it) have come, gone or changed activation since the last call.
 template <class T>
 class ObjectsOfType {
 public:

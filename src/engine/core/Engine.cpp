@@ -203,7 +203,11 @@ void Engine::RunSystems(Phase phase) {
         }
         // A system added or removed meanwhile moves the list: go on after this one wherever it
         // is now (one added ahead of it waits for the next frame, one behind it runs now); when
-        // it removed itself, the next one has taken its place.
+        // it removed itself, the next one has taken its place. Mostly it is still where it was.
+        if (i < systems_.size() && systems_[i].id == id) {
+            ++i;
+            continue;
+        }
         auto here =
             std::find_if(systems_.begin(), systems_.end(), [id](const System& s) { return s.id == id; });
         if (here != systems_.end()) i = static_cast<std::size_t>(here - systems_.begin()) + 1;

@@ -32,13 +32,17 @@ public:
 private:
     void Update() {
         float dt = Time::deltaTime();
-        // A snapshot: hooks may enable, disable or destroy animators.
-        std::vector<Ref<Animator>> snapshot = animators_;
+        // A snapshot: hooks may enable, disable or destroy animators. Its storage is kept from
+        // frame to frame (a step inside a step would take a fresh one).
+        std::vector<Ref<Animator>> snapshot = std::move(spare_);
+        snapshot.assign(animators_.begin(), animators_.end());
         for (const Ref<Animator>& r : snapshot)
             if (Animator* a = r.get(); a != nullptr && a->isActiveAndEnabled() && a->bound_) a->Step(dt);
+        spare_ = std::move(snapshot);
     }
 
     std::vector<Ref<Animator>> animators_;
+    std::vector<Ref<Animator>> spare_;
 };
 
 namespace {

@@ -41,6 +41,11 @@ class Component : public Object {
 public:
     static const ComponentType& StaticType();
     virtual const ComponentType& Type() const { return StaticType(); }
+    // Type() without the virtual call, for the look-ups that run over an object's components.
+    const ComponentType& KnownType() const {
+        if (knownType_ == nullptr) knownType_ = &Type();
+        return *knownType_;
+    }
 
     Component() = default;
     ~Component() override;
@@ -94,13 +99,16 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;
+    mutable const ComponentType* knownType_ = nullptr;  // set on first use, when fully made
     bool enabled_ = true;
     bool live_ = false;  // active in hierarchy and enabled
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
-    int order_ = 0;                 // cached class execution order
-    std::uint64_t creation_ = 0;    // creation sequence, the tie-breaker within an order
+    bool listed_ = false;         // in its class's instance list (its object is in the engine's list)
+    bool dying_ = false;          // its object's tree is being destroyed
+    int order_ = 0;               // cached class execution order
+    std::uint64_t creation_ = 0;  // creation sequence, the tie-breaker within an order
 };
 
 }  // namespace engine

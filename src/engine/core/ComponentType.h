@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -94,6 +95,7 @@ public:
     const StringMethodFn* FindStringMethod(std::string_view name) const;
 
 private:
+    friend class Engine;
     std::string name_;
     Factory factory_;
     const ComponentType* base_;
@@ -103,6 +105,13 @@ private:
     std::map<std::string, MethodFn, std::less<>> methods_;
     std::map<std::string, BoolMethodFn, std::less<>> boolMethods_;
     std::map<std::string, StringMethodFn, std::less<>> stringMethods_;
+    // The engine's bookkeeping (Engine.cpp): the components of exactly this class on the objects
+    // of its object list, in that list's order, and the classes whose lists FindObjectsOfType of
+    // this class reads (those derived from it), as of the engine's kinds version.
+    mutable std::vector<Component*> instances_;
+    mutable bool hasInstances_ = false;
+    mutable std::vector<const ComponentType*> kinds_;
+    mutable std::uint64_t kindsVersion_ = 0;
 };
 
 // Every component class scenes may name is registered once, by its module's RegisterTypes().

@@ -83,11 +83,6 @@ void ForEachInTree(GameObject& root, const Fn& fn) {
 
 }  // namespace
 
-Engine& Engine::Get() {
-    static Engine engine;
-    return engine;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The frame. This is the one place its order is written down:
 //
@@ -156,12 +151,18 @@ Engine::SystemId Engine::AddSystem(Phase phase, std::string name, std::function<
     auto later = std::find_if(systems_.begin(), systems_.end(), [&](const System& s) {
         return s.phase == phase && SystemRank(s.phase, s.name) > rank;
     });
-    systems_.insert(later, {id, phase, std::move(name), std::move(run)});
+    systems_.insert(later,
+                    {id, phase, std::move(name), std::make_unique<std::function<void()>>(std::move(run))});
     return id;
 }
 
 void Engine::RemoveSystem(SystemId id) {
-    std::erase_if(systems_, [id](const System& s) { return s.id == id; });
+    auto it = std::find_if(systems_.begin(), systems_.end(), [id](const System& s) { return s.id == id; });
+    if (it != systems_.end()) {
+        // A system may remove itself (or one running it): its function lives until the phase ends.
+        if (runningSystems_ > 0) retiredSystems_.push_back(std::move(it->run));
+        systems_.erase(it);
+    }
     ++systemRemovals_;
 }
 
@@ -188,11 +189,25 @@ void Engine::RunSystems(Phase phase) {
             continue;
         }
         const SystemId id = systems_[i].id;
-        auto run = systems_[i].run;  // a system may remove itself
-        run();
+        {
+            struct Running {
+                Engine& e;
+                explicit Running(Engine& engine) : e(engine) { ++e.runningSystems_; }
+                ~Running() {
+                    if (--e.runningSystems_ > 0) return;
+                    auto retired = std::move(e.retiredSystems_);  // freeing one may remove others
+                    e.retiredSystems_.clear();
+                }
+            } running(*this);
+            (*systems_[i].run)();
+        }
         // A system added or removed meanwhile moves the list: go on after this one wherever it
         // is now (one added ahead of it waits for the next frame, one behind it runs now); when
-        // it removed itself, the next one has taken its place.
+        // it removed itself, the next one has taken its place. Mostly it is still where it was.
+        if (i < systems_.size() && systems_[i].id == id) {
+            ++i;
+            continue;
+        }
         auto here =
             std::find_if(systems_.begin(), systems_.end(), [id](const System& s) { return s.id == id; });
         if (here != systems_.end()) i = static_cast<std::size_t>(here - systems_.begin()) + 1;
@@ -278,8 +293,70 @@ void Engine::MarkChanged(const Range& objects) {
         for (const auto& c : o->components_) c->Type().MarkChanged(structureVersion_);
 }
 
-void Engine::OnComponentAdded(const Component& c) {
+void Engine::OnComponentAdded(Component& c) {
     c.Type().MarkChanged(++structureVersion_);
+    if (c.gameObject().listed_) List(c);
+}
+
+// ---- the kept per-class lists ----
+
+bool Engine::ListedBefore(const Component* a, const Component* b) {
+    const GameObject& oa = *a->gameObject_;
+    const GameObject& ob = *b->gameObject_;
+    if (&oa != &ob) return oa.listOrder_ < ob.listOrder_;
+    if (a == b) return false;
+    for (const auto& c : oa.components_) {  // two of one class on one object: the earlier added
+        if (c.get() == a) return true;
+        if (c.get() == b) return false;
+    }
+    return false;
+}
+
+void Engine::List(Component& c) {
+    if (c.listed_) return;
+    c.listed_ = true;
+    const ComponentType& type = c.Type();
+    if (!type.hasInstances_) {
+        type.hasInstances_ = true;
+        listedTypes_.push_back(&type);
+        ++kindsVersion_;
+    }
+    std::vector<Component*>& list = type.instances_;
+    // Objects come mostly at the end of the object list, their components at the end of theirs.
+    if (list.empty() || ListedBefore(list.back(), &c))
+        list.push_back(&c);
+    else
+        list.insert(std::upper_bound(list.begin(), list.end(), &c, ListedBefore), &c);
+}
+
+void Engine::Unlist(Component& c) {
+    if (!c.listed_) return;
+    c.listed_ = false;
+    std::vector<Component*>& list = c.Type().instances_;
+    auto at = std::lower_bound(list.begin(), list.end(), &c, ListedBefore);
+    if (at != list.end() && *at == &c) list.erase(at);
+}
+
+void Engine::ListObject(GameObject& o) {
+    o.listed_ = true;
+    for (auto& c : o.components_) List(*c);
+}
+
+std::span<Component* const> Engine::Instances(const ComponentType& type,
+                                              std::vector<Component*>& scratch) const {
+    if (type.kindsVersion_ != kindsVersion_) {
+        type.kinds_.clear();
+        for (const ComponentType* t : listedTypes_)
+            if (t->IsA(type)) type.kinds_.push_back(t);
+        type.kindsVersion_ = kindsVersion_;
+    }
+    if (type.kinds_.empty()) return {};
+    if (type.kinds_.size() == 1) return type.kinds_.front()->instances_;
+    scratch.clear();
+    for (const ComponentType* t : type.kinds_)
+        scratch.insert(scratch.end(), t->instances_.begin(), t->instances_.end());
+    std::sort(scratch.begin(), scratch.end(), ListedBefore);
+    return scratch;
 }
 
 void Engine::ApplyActivation(GameObject& o, bool parentActive) {
@@ -346,7 +423,12 @@ GameObject* ObjectTree::Add(std::string name, GameObject* parent) {
 GameObject* Engine::Place(ObjectTree tree, Transform* parent) {
     GameObject* raw = tree.root();
     MarkChanged(tree.objects);
-    for (auto& o : tree.objects) objects_.push_back(std::move(o));
+    for (auto& o : tree.objects) {
+        o->listOrder_ = nextListOrder_;
+        nextListOrder_ += kListGap;
+        ListObject(*o);
+        objects_.push_back(std::move(o));
+    }
     if (parent != nullptr) raw->transform().SetParent(parent, false);
     return raw;
 }
@@ -432,6 +514,10 @@ void Engine::Clone(const GameObject& original, GameObject* into, ObjectTree& tre
     };
     copy(original, nullptr);
 
+    // Copying into a listed object: its new components join the lists (children wait for Place).
+    if (into != nullptr && into->listed_)
+        for (auto& c : into->components_) List(*c);
+
     FieldCopy fields(copies);
     std::string error;
     for (const auto& [src, dst] : pairs)
@@ -477,6 +563,8 @@ bool Engine::BuildContents(GameObject& object) {
     }
     object.adopted_ = true;
     if (!built) {
+        for (std::size_t i = componentsBefore; i < object.components_.size(); ++i)
+            Unlist(*object.components_[i]);
         object.components_.resize(componentsBefore);
         object.transform_->children_.resize(childrenBefore);
         object.tag_ = tag;
@@ -495,8 +583,24 @@ bool Engine::BuildContents(GameObject& object) {
     MarkChanged(std::array{&object});
     auto at = std::find_if(objects_.begin(), objects_.end(),
                            [&object](const std::unique_ptr<GameObject>& p) { return p.get() == &object; });
-    objects_.insert(at == objects_.end() ? at : at + 1, std::make_move_iterator(made.objects.begin()),
+    const auto where = at == objects_.end() ? at : at + 1;
+    // Order keys between the neighbours'; when the room is used up, the whole list is numbered
+    // again (its order stays, so the kept lists stay sorted).
+    const std::uint64_t n = made.objects.size();
+    const std::uint64_t low = where == objects_.begin() ? 0 : (*(where - 1))->listOrder_;
+    const std::uint64_t high = where == objects_.end() ? low + kListGap * (n + 1) : (*where)->listOrder_;
+    const std::uint64_t step = (high - low) / (n + 1);
+    const auto first = static_cast<std::size_t>(where - objects_.begin());
+    objects_.insert(where, std::make_move_iterator(made.objects.begin()),
                     std::make_move_iterator(made.objects.end()));
+    for (std::uint64_t i = 0; i < n; ++i) objects_[first + i]->listOrder_ = low + step * (i + 1);
+    if (step == 0) {
+        std::uint64_t order = 0;
+        for (auto& o : objects_) o->listOrder_ = order += kListGap;
+    }
+    if (!objects_.empty()) nextListOrder_ = std::max(nextListOrder_, objects_.back()->listOrder_ + kListGap);
+    for (std::uint64_t i = 0; i < n; ++i) ListObject(*objects_[first + i]);
+    for (auto& c : object.components_) List(*c);
     const std::vector<Transform*> children = object.transform_->children_;
     for (std::size_t i = childrenBefore; i < children.size(); ++i)
         AdoptTree(children[i]->gameObject(), object.scene_);
@@ -608,12 +712,18 @@ void Engine::DestroyComponentNow(Component& c) {
     calleesHaveHoles_ = true;
     std::replace(pending_.begin(), pending_.end(), &c, static_cast<Component*>(nullptr));
     c.Type().MarkChanged(++structureVersion_);
+    Unlist(c);
     std::erase_if(o.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
 void Engine::DestroyNow(GameObject& root) {
     std::vector<GameObject*> tree;
-    ForEachInTree(root, [&tree](GameObject& o) { tree.push_back(&o); });
+    // Depth first, parents first, as the callbacks below expect; nothing moves while it is read.
+    auto collect = [&tree](auto& self, GameObject& o) -> void {
+        tree.push_back(&o);
+        for (Transform* child : o.transform_->children_) self(self, child->gameObject());
+    };
+    collect(collect, root);
     // By index: the callbacks may add components to the objects being walked.
     for (GameObject* o : tree) {
         o->destroyRequested_ = true;
@@ -632,24 +742,43 @@ void Engine::DestroyNow(GameObject& root) {
     // After every OnDestroy, so that none of them leaves a routine or call on a dying neighbour.
     for (GameObject* o : tree)
         for (auto& c : o->components_) Scheduler::Get().Forget(*c);
-    std::unordered_map<const Component*, bool> dead;
+    // Only the passes some dying class takes part in are searched for it.
+    std::array<bool, kFrameCallbackCount> inPass{};
     for (GameObject* o : tree)
-        for (auto& c : o->components_) dead[c.get()] = true;
-    auto isDead = [&dead](Component* c) { return c == nullptr || dead.contains(c); };
+        for (auto& c : o->components_) {
+            c->dying_ = true;
+            for (std::size_t k = 0; k < kFrameCallbackCount; ++k)
+                inPass[k] = inPass[k] || c->Type().Overrides(static_cast<FrameCallback>(k));
+        }
+    auto isDead = [](const Component* c) { return c == nullptr || c->dying_; };
     // Blanked, not erased: a frame pass may be walking these lists (DestroyImmediate in Update).
-    for (auto& list : callees_)
-        std::replace_if(list.begin(), list.end(), isDead, static_cast<Component*>(nullptr));
+    for (std::size_t k = 0; k < kFrameCallbackCount; ++k)
+        if (inPass[k])
+            std::replace_if(callees_[k].begin(), callees_[k].end(), isDead, static_cast<Component*>(nullptr));
     calleesHaveHoles_ = true;
     std::erase_if(pending_, isDead);
     if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
     root.transform().parent_ = nullptr;
     root.transform().Moved();
-    std::unordered_map<const GameObject*, bool> gone;
-    for (GameObject* o : tree) gone[o] = true;
     // Unlink the tree so that no object reaches a freed one while it is deleted.
     for (GameObject* o : tree) o->transform().children_.clear();
     MarkChanged(tree);
-    std::erase_if(objects_, [&gone](const std::unique_ptr<GameObject>& p) { return gone.contains(p.get()); });
+    // objects_ is sorted by listOrder_: the dying are found by search and removed in one pass
+    // from the first of them.
+    auto byOrder = [](const std::unique_ptr<GameObject>& p, std::uint64_t order) {
+        return p->listOrder_ < order;
+    };
+    auto from = objects_.end();
+    for (GameObject* o : tree) {
+        if (!o->listed_) continue;
+        auto at = std::lower_bound(objects_.begin(), objects_.end(), o->listOrder_, byOrder);
+        if (at < from) from = at;
+        for (auto& c : o->components_) Unlist(*c);
+        o->listed_ = false;
+    }
+    objects_.erase(std::remove_if(from, objects_.end(),
+                                  [](const std::unique_ptr<GameObject>& p) { return !p->listed_; }),
+                   objects_.end());
 }
 
 void Engine::UnloadActiveScene() {
@@ -703,11 +832,19 @@ void Engine::Reset() {
         if (o->transform().parent() == nullptr) roots.push_back(o.get());
     for (GameObject* r : roots) DestroyNow(*r);
     objects_.clear();
+    for (const ComponentType* t : listedTypes_) {
+        t->instances_.clear();
+        t->hasInstances_ = false;
+    }
+    listedTypes_.clear();
+    ++kindsVersion_;
     resetVersion_ = ++structureVersion_;  // never back to an earlier value: caches taken before stay stale
     for (auto& list : callees_) list.clear();
     calleesHaveHoles_ = false;
     pending_.clear();
     startQueue_.clear();
+    if (runningSystems_ > 0)
+        for (System& s : systems_) retiredSystems_.push_back(std::move(s.run));
     systems_.clear();
     ++systemRemovals_;
     delayed_.clear();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,11 @@ struct ObjectTree {
 
 class Engine {
 public:
-    static Engine& Get();
+    // Inline: game code asks for it everywhere.
+    static Engine& Get() {
+        static Engine engine;
+        return engine;
+    }
 
     // One frame. `realDelta` is the real time since the last frame [seconds].
     void Tick(double realDelta);
@@ -102,25 +107,28 @@ public:
     GameObject* Find(std::string_view nameOrPath) const;  // active objects only
     std::vector<GameObject*> Roots(SceneSlot slot) const;
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+    // Both read the kept lists of the classes derived from T, in the order of Objects() and of
+    // each object's components: as the scan over every object would find them, without the scan.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (auto& o : objects_)
-            if (includeInactive || o->activeInHierarchy())
-                if (T* c = o->GetComponent<T>()) return c;
+        std::vector<Component*> scratch;
+        for (Component* c : Instances(T::StaticType(), scratch))
+            if ((includeInactive || c->gameObject().activeInHierarchy()) && !c->IsDestroyRequested())
+                return static_cast<T*>(c);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        const ComponentType& wanted = T::StaticType();
-        for (auto& o : objects_) {
-            if (!includeInactive && !o->activeInHierarchy()) continue;
-            // Straight over the components: this runs over every object, often every frame.
-            for (const auto& c : o->components())
-                if (c->Type().IsA(wanted)) out.push_back(static_cast<T*>(c.get()));
-        }
+        std::vector<Component*> scratch;
+        for (Component* c : Instances(T::StaticType(), scratch))
+            if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(static_cast<T*>(c));
         return out;
     }
+    // The components of `type` or a class derived from it on the objects of Objects(), in that
+    // order (destroy-requested ones included): one class's kept list itself, or several merged
+    // into `scratch`.
+    std::span<Component* const> Instances(const ComponentType& type, std::vector<Component*>& scratch) const;
 
     void SendApplicationPause(bool paused);
 
@@ -131,7 +139,7 @@ public:
     void OnActivationChanged(GameObject& root);
     void OnEnabledChanged(Component& c);
     void RegisterComponent(Component& c);
-    void OnComponentAdded(const Component& c);
+    void OnComponentAdded(Component& c);
 
     // Changes whenever an object or a component comes or goes, or an object's activeInHierarchy
     // changes: while it stays the same, FindObjectsOfType finds the same list (see ObjectsOfType).
@@ -148,7 +156,7 @@ private:
         SystemId id;
         Phase phase;
         std::string name;
-        std::function<void()> run;
+        std::unique_ptr<std::function<void()>> run;  // stays put while the list grows
     };
     void RunSystems(Phase phase);
     template <class Fn>
@@ -165,10 +173,21 @@ private:
     GameObject* Place(ObjectTree tree, Transform* parent);
     void Clone(const GameObject& original, GameObject* into, ObjectTree& tree);
     void BuildUnbuiltIn(const GameObject& root);
+    // The kept per-class lists: a component is listed while its object is in objects_.
+    void List(Component& c);
+    void Unlist(Component& c);
+    void ListObject(GameObject& o);  // at its listOrder_, already set
+    static bool ListedBefore(const Component* a, const Component* b);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::uint64_t structureVersion_ = 1;
     std::uint64_t resetVersion_ = 1;  // every class's lists are stale after a Reset
+    // objects_ is sorted by GameObject::listOrder_; appended objects take nextListOrder_ and
+    // steps of kListGap leave room for contents built in between.
+    static constexpr std::uint64_t kListGap = std::uint64_t{1} << 20;
+    std::uint64_t nextListOrder_ = kListGap;
+    std::vector<const ComponentType*> listedTypes_;  // the classes with a kept list
+    std::uint64_t kindsVersion_ = 1;                 // grows with listedTypes_ and at Reset
     // A new structure version, recorded on the classes of the components of `objects`.
     template <class Range>
     void MarkChanged(const Range& objects);
@@ -180,6 +199,8 @@ private:
     std::vector<Component*> pending_;  // added since the last Start pass
     std::vector<Ref<Component>> startQueue_;
     std::vector<System> systems_;
+    int runningSystems_ = 0;                                              // depth of system runs under way
+    std::vector<std::unique_ptr<std::function<void()>>> retiredSystems_;  // removed while running
     SystemId nextSystem_ = 1;
     std::uint64_t systemRemovals_ = 0;
     std::uint64_t nextCreation_ = 1;
@@ -198,8 +219,8 @@ private:
     double fixedAccumulator_ = 0;
 };
 
-// FindObjectsOfType<T>() for code that asks every frame: the scan runs again only when objects
-// of class T (or derived from it) have come, gone or changed activation since the last call.
+// FindObjectsOfType<T>() for code that asks every frame: the kept lists are read again only when
+// objects of class T (or derived from it) have come, gone or changed activation since the last call.
 template <class T>
 class ObjectsOfType {
 public:

@@ -47,7 +47,7 @@ Component* GameObject::AddComponent(const ComponentType& type) {
 
 Component* GameObject::GetComponent(const ComponentType& type) const {
     for (auto& c : components_)
-        if (c->Type().IsA(type) && !c->IsDestroyRequested()) return c.get();
+        if (c->KnownType().IsA(type) && !c->IsDestroyRequested()) return c.get();
     return nullptr;
 }
 
@@ -63,7 +63,7 @@ void GameObject::CollectInChildren(const ComponentType& type, bool includeInacti
                                    const std::function<void(Component*)>& out) const {
     if (!includeInactive && !activeInHierarchy_ && adopted_) return;
     for (auto& c : components_)
-        if (c->Type().IsA(type) && !c->IsDestroyRequested()) out(c.get());
+        if (c->KnownType().IsA(type) && !c->IsDestroyRequested()) out(c.get());
     for (Transform* child : transform_->children())
         child->gameObject().CollectInChildren(type, includeInactive, out);
 }

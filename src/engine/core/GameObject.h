@@ -74,7 +74,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (c->Type().IsA(T::StaticType())) out.push_back(static_cast<T*>(c.get()));
+            if (c->KnownType().IsA(T::StaticType())) out.push_back(static_cast<T*>(c.get()));
         return out;
     }
     // Depth first, this object first; inactive objects only when asked.
@@ -114,6 +114,8 @@ private:
     bool activeInHierarchy_ = false;  // set when the engine adopts the object
     SceneSlot scene_ = SceneSlot::Active;
     bool adopted_ = false;            // registered with the engine's object lists
+    bool listed_ = false;             // in the engine's object list
+    std::uint64_t listOrder_ = 0;     // grows along the engine's object list
     Transform* transform_ = nullptr;  // components_[0]
     std::vector<std::unique_ptr<Component>> components_;
     std::unique_ptr<DeferredContents> deferred_;

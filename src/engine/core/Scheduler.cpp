@@ -29,8 +29,12 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-bool RoutineHandle::IsRunning() const { return id != 0 && Scheduler::Get().IsRunning(id); }
-void RoutineHandle::await_suspend(Routine::Handle waiter) const { Scheduler::Get().AddWaiter(id, waiter); }
+bool RoutineHandle::IsRunning() const {
+    return id != 0 && Scheduler::Get().IsRunning(id);
+}
+void RoutineHandle::await_suspend(Routine::Handle waiter) const {
+    Scheduler::Get().AddWaiter(id, waiter);
+}
 
 void detail::Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> until) {
     Scheduler::Get().Suspend(h, kind, seconds, std::move(until));
@@ -39,82 +43,105 @@ void detail::Suspend(Routine::Handle h, WaitKind kind, double seconds, std::func
 std::uint64_t Scheduler::Start(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return 0;
-    std::uint64_t id = nextId_++;
+    std::uint32_t slot = 0;
+    if (!freeRoutineSlots_.empty()) {
+        slot = freeRoutineSlots_.back();
+        freeRoutineSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(routines_.size());
+        routines_.emplace_back();
+    }
+    std::uint64_t id = (nextId_++ << 32) | slot;
     h.promise().id = id;
-    routines_[id] = RoutineState{h, Ref<Component>(&owner), &owner, 0, false, false, {}};
+    routines_[slot] = RoutineState{id, h, Ref<Component>(&owner), &owner, 0, false, false, {}};
+    ++routineCount_;
     routinesByOwner_[&owner].push_back(id);
     Resume(id, 0);
     return id;
 }
 
-void Scheduler::Suspend(Routine::Handle h, detail::WaitKind kind, double seconds, std::function<bool()> until) {
+void Scheduler::Suspend(Routine::Handle h, detail::WaitKind kind, double seconds,
+                        std::function<bool()> until) {
     std::uint64_t id = h.promise().id;
-    auto it = routines_.find(id);
-    if (it == routines_.end()) return;
+    RoutineState* r = FindRoutine(id);
+    if (r == nullptr) return;
     std::uint64_t token = nextSeq_++;
-    it->second.waitToken = token;
+    r->waitToken = token;
     switch (kind) {
-        case detail::WaitKind::GameSeconds: game_.push({gameNow_ + seconds, token, id}); break;
-        case detail::WaitKind::RealSeconds: real_.push({realNow_ + seconds, token, id}); break;
-        case detail::WaitKind::NextFrame: nextFrame_.emplace_back(id, token); break;
-        case detail::WaitKind::EndOfFrame: endOfFrame_.emplace_back(id, token); break;
-        case detail::WaitKind::Until: until_.push_back({id, token, std::move(until)}); break;
+        case detail::WaitKind::GameSeconds:
+            game_.push({gameNow_ + seconds, token, id});
+            break;
+        case detail::WaitKind::RealSeconds:
+            real_.push({realNow_ + seconds, token, id});
+            break;
+        case detail::WaitKind::NextFrame:
+            nextFrame_.emplace_back(id, token);
+            break;
+        case detail::WaitKind::EndOfFrame:
+            endOfFrame_.emplace_back(id, token);
+            break;
+        case detail::WaitKind::Until:
+            until_.push_back({id, token, std::move(until)});
+            break;
     }
 }
 
 void Scheduler::AddWaiter(std::uint64_t routineId, Routine::Handle waiter) {
-    auto it = routines_.find(routineId);
-    if (it == routines_.end()) return;
+    RoutineState* awaited = FindRoutine(routineId);
+    if (awaited == nullptr) return;
     std::uint64_t waiterId = waiter.promise().id;
-    auto w = routines_.find(waiterId);
-    if (w == routines_.end()) return;
-    w->second.waitToken = nextSeq_++;
-    it->second.waiters.push_back(waiterId);
+    RoutineState* w = FindRoutine(waiterId);
+    if (w == nullptr) return;
+    w->waitToken = nextSeq_++;
+    awaited->waiters.push_back(waiterId);
 }
 
 void Scheduler::Resume(std::uint64_t routineId, std::uint64_t token) {
-    auto it = routines_.find(routineId);
-    if (it == routines_.end()) return;
-    RoutineState& r = it->second;
-    if (token != 0 && r.waitToken != token) return;  // superseded wait
-    if (!r.owner) {
+    RoutineState* r = FindRoutine(routineId);
+    if (r == nullptr) return;
+    if (token != 0 && r->waitToken != token) return;  // superseded wait
+    if (!r->owner) {
         Stop(routineId);
         return;
     }
-    r.waitToken = 0;
-    r.running = true;
-    Routine::Handle h = r.handle;
+    r->waitToken = 0;
+    r->running = true;
+    Routine::Handle h = r->handle;
     h.resume();
-    // The map may have rehashed while the routine ran.
-    it = routines_.find(routineId);
-    if (it == routines_.end()) return;
-    it->second.running = false;
-    if (h.done() || it->second.stopRequested) Finish(routineId);
+    // The slots may have moved while the routine ran (it may have started others).
+    r = FindRoutine(routineId);
+    if (r == nullptr) return;
+    r->running = false;
+    if (h.done() || r->stopRequested) Finish(routineId);
 }
 
 void Scheduler::Finish(std::uint64_t routineId) {
-    auto it = routines_.find(routineId);
-    if (it == routines_.end()) return;
-    std::vector<std::uint64_t> waiters = std::move(it->second.waiters);
-    const Component* owner = it->second.ownerKey;
-    it->second.handle.destroy();
-    routines_.erase(it);
+    RoutineState* r = FindRoutine(routineId);
+    if (r == nullptr) return;
+    std::vector<std::uint64_t> waiters = std::move(r->waiters);
+    const Component* owner = r->ownerKey;
+    r->handle.destroy();
+    if ((r = FindRoutine(routineId)) != nullptr) {  // its frame's destructors may start others
+        *r = RoutineState{};
+        freeRoutineSlots_.push_back(static_cast<std::uint32_t>(routineId & 0xFFFFFFFFu));
+        --routineCount_;
+    }
     if (auto o = routinesByOwner_.find(owner); o != routinesByOwner_.end()) {
         std::erase(o->second, routineId);
         if (o->second.empty()) routinesByOwner_.erase(o);
     }
     for (std::uint64_t wid : waiters)
-        if (auto wi = routines_.find(wid); wi != routines_.end()) Resume(wid, wi->second.waitToken);
+        if (const RoutineState* w = FindRoutine(wid)) Resume(wid, w->waitToken);
 }
 
 void Scheduler::Stop(std::uint64_t routineId) {
-    auto it = routines_.find(routineId);
-    if (it == routines_.end()) return;
-    if (it->second.running) {
-        it->second.stopRequested = true;  // destroyed when it next suspends
+    RoutineState* r = FindRoutine(routineId);
+    if (r == nullptr) return;
+    if (r->running) {
+        r->stopRequested = true;  // destroyed when it next suspends
         return;
     }
-    it->second.waiters.clear();  // a stopped routine never resumes those awaiting it
+    r->waiters.clear();  // a stopped routine never resumes those awaiting it
     Finish(routineId);
 }
 
@@ -125,7 +152,8 @@ void Scheduler::StopRoutinesOf(const Component& owner) {
     for (std::uint64_t id : ids) Stop(id);
 }
 
-void Scheduler::Invoke(Component& owner, std::string_view method, double delay, std::optional<double> repeat) {
+void Scheduler::Invoke(Component& owner, std::string_view method, double delay,
+                       std::optional<double> repeat) {
     const ComponentType::MethodFn* fn = owner.Type().FindMethod(method);
     if (fn == nullptr) {
         Log::Error("Trying to Invoke method: " + owner.Type().Name() + "." + std::string(method) +
@@ -186,7 +214,8 @@ void Scheduler::RunInvoke(std::uint64_t seq, Queue& queue, double now) {
             what = e.what();
         } catch (...) {
         }
-        Log::Exception("Invoked " + where + " failed: " + what, "at " + where + " on '" + owner->gameObject().Path() + "'");
+        Log::Exception("Invoked " + where + " failed: " + what,
+                       "at " + where + " on '" + owner->gameObject().Path() + "'");
     }
 }
 
@@ -199,8 +228,10 @@ void Scheduler::RunQueue(Queue& queue, double now, std::uint64_t seqLimit) {
             later.push_back(t);
             continue;
         }
-        if (t.routine != 0) Resume(t.routine, t.seq);
-        else RunInvoke(t.seq, queue, t.due);
+        if (t.routine != 0)
+            Resume(t.routine, t.seq);
+        else
+            RunInvoke(t.seq, queue, t.due);
     }
     for (const Timed& t : later) queue.push(t);
 }
@@ -217,37 +248,52 @@ void Scheduler::RunDue(double gameNow, double realNow) {
     realNow_ = realNow;
     std::uint64_t limit = nextSeq_;
 
-    auto frame = std::move(readyNextFrame_);
-    readyNextFrame_.clear();
+    // The lists are swapped with kept spares, so their storage is not grown again every frame.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> frame = TakeReady(readyNextFrame_);
     for (auto [id, token] : frame) Resume(id, token);
+    spareReady_ = std::move(frame);
 
     RunQueue(game_, gameNow, limit);
     RunQueue(real_, realNow, limit);
 
-    auto until = std::move(until_);
-    until_.clear();
+    std::vector<Until> until = std::move(spareUntil_);
+    until.clear();
+    until.swap(until_);
     for (auto& u : until) {
-        auto it = routines_.find(u.routine);
-        if (it == routines_.end() || it->second.waitToken != u.token) continue;
-        if (u.token < limit && u.condition()) Resume(u.routine, u.token);
-        else until_.push_back(std::move(u));
+        const RoutineState* r = FindRoutine(u.routine);
+        if (r == nullptr || r->waitToken != u.token) continue;
+        if (u.token < limit && u.condition())
+            Resume(u.routine, u.token);
+        else
+            until_.push_back(std::move(u));
     }
+    spareUntil_ = std::move(until);
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> Scheduler::TakeReady(
+    std::vector<std::pair<std::uint64_t, std::uint64_t>>& list) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> taken = std::move(spareReady_);
+    taken.clear();
+    taken.swap(list);
+    return taken;
 }
 
 void Scheduler::RunEndOfFrame() {
-    auto frame = std::move(endOfFrame_);
-    endOfFrame_.clear();
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> frame = TakeReady(endOfFrame_);
     for (auto [id, token] : frame) Resume(id, token);
+    spareReady_ = std::move(frame);
 }
 
 void Scheduler::Clear() {
-    std::vector<std::uint64_t> ids;
-    for (auto& [id, r] : routines_) ids.push_back(id);
-    for (std::uint64_t id : ids)
-        if (auto it = routines_.find(id); it != routines_.end()) {
-            it->second.handle.destroy();
-            routines_.erase(it);
-        }
+    for (std::size_t slot = 0; slot < routines_.size(); ++slot) {
+        if (routines_[slot].id == 0) continue;
+        Routine::Handle h = routines_[slot].handle;
+        routines_[slot] = RoutineState{};
+        h.destroy();
+    }
+    routines_.clear();
+    freeRoutineSlots_.clear();
+    routineCount_ = 0;
     routinesByOwner_.clear();
     invokes_.clear();
     game_ = {};

@@ -30,7 +30,7 @@ public:
     std::uint64_t Start(Component& owner, Routine routine);
     void Stop(std::uint64_t routineId);
     void StopRoutinesOf(const Component& owner);
-    bool IsRunning(std::uint64_t routineId) const { return routines_.contains(routineId); }
+    bool IsRunning(std::uint64_t routineId) const { return FindRoutine(routineId) != nullptr; }
     void AddWaiter(std::uint64_t routineId, Routine::Handle waiter);
 
     void Invoke(Component& owner, std::string_view method, double delay, std::optional<double> repeat);
@@ -47,13 +47,14 @@ public:
     void RunEndOfFrame();
     void Clear();
 
-    std::size_t RoutineCount() const { return routines_.size(); }
+    std::size_t RoutineCount() const { return routineCount_; }
     std::size_t InvokeCount() const { return invokes_.size(); }
 
     void Suspend(Routine::Handle h, detail::WaitKind kind, double seconds, std::function<bool()> until);
 
 private:
     struct RoutineState {
+        std::uint64_t id = 0;  // 0: a free slot
         Routine::Handle handle;
         Ref<Component> owner;
         const Component* ownerKey = nullptr;
@@ -81,19 +82,37 @@ private:
     void RunInvoke(std::uint64_t seq, Queue& queue, double now);
     void Finish(std::uint64_t routineId);
     void RunQueue(Queue& queue, double now, std::uint64_t seqLimit);
+    // A routine's id holds its slot in routines_ in the low 32 bits and a serial number above,
+    // so ids are never reused and a resume finds its state by index, not by hashing.
+    RoutineState* FindRoutine(std::uint64_t id) {
+        auto slot = static_cast<std::size_t>(id & 0xFFFFFFFFu);
+        return slot < routines_.size() && routines_[slot].id == id ? &routines_[slot] : nullptr;
+    }
+    const RoutineState* FindRoutine(std::uint64_t id) const {
+        return const_cast<Scheduler*>(this)->FindRoutine(id);
+    }
 
     std::uint64_t nextId_ = 1;
     std::uint64_t nextSeq_ = 1;
-    std::unordered_map<std::uint64_t, RoutineState> routines_;
+    std::vector<RoutineState> routines_;  // by slot; may grow while a routine runs
+    std::vector<std::uint32_t> freeRoutineSlots_;
+    std::size_t routineCount_ = 0;
     std::unordered_map<std::uint64_t, InvokeState> invokes_;
     std::unordered_map<const Component*, std::vector<std::uint64_t>> routinesByOwner_;
     Queue game_, real_;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> nextFrame_, readyNextFrame_, endOfFrame_;  // (routine, token)
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> nextFrame_, readyNextFrame_,
+        endOfFrame_;  // (routine, token)
     struct Until {
         std::uint64_t routine, token;
         std::function<bool()> condition;
     };
     std::vector<Until> until_;
+    // Storage of the lists last run, reused for the next ones.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spareReady_;
+    std::vector<Until> spareUntil_;
+    // `list`'s entries, leaving it empty with a spare's storage.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> TakeReady(
+        std::vector<std::pair<std::uint64_t, std::uint64_t>>& list);
     double gameNow_ = 0, realNow_ = 0;
 };
 

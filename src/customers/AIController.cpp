@@ -34,9 +34,17 @@ using engine::Vec3;
 namespace {
 
 // A whole number of seconds from min to max, both included.
-float RandomSeconds(int min, int max) { return static_cast<float>(engine::Random::Range(min, max + 1)); }
+float RandomSeconds(int min, int max) {
+    return static_cast<float>(engine::Random::Range(min, max + 1));
+}
 
-float GroundDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float GroundDistance(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// Set every frame: looked up once.
+const int kSpeedParameter = engine::Animator::ParameterId("Speed");
+const int kInteractParameter = engine::Animator::ParameterId("Interact");
 
 // Above a walk point placed right on the floor, so the floor check's ray does not start inside
 // (or exactly on) the floor collider it should find.
@@ -103,7 +111,9 @@ const char* AIController::StateName() const {
     return "searching";
 }
 
-engine::SphereCollider* AIController::VipTrigger() const { return GetComponent<engine::SphereCollider>(); }
+engine::SphereCollider* AIController::VipTrigger() const {
+    return GetComponent<engine::SphereCollider>();
+}
 
 void AIController::Start() {
     Actor::Start();
@@ -159,7 +169,8 @@ void AIController::Start() {
     patrolTimer = RandomSeconds(5, 9);
     VipHeaderImage->SetActive(false);
     VipHeaderImage = nullptr;
-    if (Avatar* avatar = Port<Avatar>::Get()) avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), vipEarning));
+    if (Avatar* avatar = Port<Avatar>::Get())
+        avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), vipEarning));
 }
 
 void AIController::Update() {
@@ -170,7 +181,7 @@ void AIController::Update() {
     engine::Animator* anim = animator.get();
 
     // +infinity while a path is being planned: the customer is about to walk.
-    if (anim != nullptr) anim->SetFloat("Speed", engine::Clamp01(a->remainingDistance()));
+    if (anim != nullptr) anim->SetFloat(kSpeedParameter, engine::Clamp01(a->remainingDistance()));
 
     // Held only while this VIP's offer is up: should the offer never open (another popup was
     // up) or close by a path that does not resume it, the customer walks on by itself.
@@ -205,8 +216,10 @@ void AIController::Update() {
     } else {
         if (!targetWorker) destinationPointSet = false;
         const GameManager* manager = GameManager::Instance.get();
-        if (manager == nullptr || manager->workers.empty()) patrolTimer = RandomSeconds(2, 7);
-        else if (!destinationPointSet) SetDestinationWorker();
+        if (manager == nullptr || manager->workers.empty())
+            patrolTimer = RandomSeconds(2, 7);
+        else if (!destinationPointSet)
+            SetDestinationWorker();
     }
 
     if (destinationPointSet && GroundDistance(transform().position(), walkPoint) < kArrivalDistance &&
@@ -218,7 +231,9 @@ void AIController::Update() {
     TrackProgress(dt);
 }
 
-bool AIController::IsWalking() const { return destinationPointSet && !movementStopped && watchShow <= 0; }
+bool AIController::IsWalking() const {
+    return destinationPointSet && !movementStopped && watchShow <= 0;
+}
 
 bool AIController::KeepOnWalkableArea(engine::NavMeshAgent& a) {
     const bool baked = WalkableAreaBaked();
@@ -314,14 +329,15 @@ void AIController::GiveSpotBack() {
 
 void AIController::Patroling() {
     if (!destinationPointSet) SetDestinationWalkPoint();
-    if (engine::Animator* anim = animator.get()) anim->SetBool("Interact", false);
+    if (engine::Animator* anim = animator.get()) anim->SetBool(kInteractParameter, false);
 }
 
 void AIController::SetDestinationWalkPoint() {
     const std::vector<Vec3>& points = AISpawner::Points;
     if (points.empty()) {
         if (!warnedNoPoints_)
-            engine::Log::Warning("AIController '" + gameObject().Path() + "': no walk points registered; it stands");
+            engine::Log::Warning("AIController '" + gameObject().Path() +
+                                 "': no walk points registered; it stands");
         warnedNoPoints_ = true;
         return;
     }
@@ -335,8 +351,8 @@ void AIController::SetDestinationWalkPoint() {
 
     Vec3 down = -transform().up();
     engine::PhysicsHit hit;
-    if (engine::Physics::Raycast(walkPoint - down * kGroundRayLift, down, kGroundRayLength + kGroundRayLift, hit,
-                                 static_cast<std::uint32_t>(whatIsGround)))
+    if (engine::Physics::Raycast(walkPoint - down * kGroundRayLift, down, kGroundRayLength + kGroundRayLift,
+                                 hit, static_cast<std::uint32_t>(whatIsGround)))
         destinationPointSet = true;
 }
 
@@ -344,7 +360,8 @@ void AIController::SetDestinationWorker() {
     const GameManager* manager = GameManager::Instance.get();
     if (manager == nullptr || manager->workers.empty()) return;
     const auto& workers = manager->workers;
-    Worker* worker = workers[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(workers.size())))].get();
+    Worker* worker =
+        workers[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(workers.size())))].get();
     targetWorker = worker;
     if (worker == nullptr || worker->emptySpots.empty()) {
         targetWorker = nullptr;
@@ -357,7 +374,8 @@ void AIController::SetDestinationWorker() {
 
     Vec3 spot = worker->transform().position();
     if (occupiedSpot < static_cast<std::int32_t>(worker->interactionSpots.size()))
-        if (const engine::Transform* t = worker->interactionSpots[static_cast<std::size_t>(occupiedSpot)].get())
+        if (const engine::Transform* t =
+                worker->interactionSpots[static_cast<std::size_t>(occupiedSpot)].get())
             spot = t->position();
     walkPoint = {spot.x, 0, spot.z};
     if (engine::NavMeshAgent* a = agent.get()) a->SetDestination(walkPoint);
@@ -372,7 +390,7 @@ void AIController::ReachedDestination(bool isDestinationWorker) {
     watchShow = level != nullptr ? level->interactionAnimation.length : 0.0f;
     isWatchingShow = true;
     patrolTimer = watchShow + RandomSeconds(2, 4);
-    if (engine::Animator* anim = animator.get()) anim->SetBool("Interact", true);
+    if (engine::Animator* anim = animator.get()) anim->SetBool(kInteractParameter, true);
     if (EmojiController* emoji = Emoji.get()) emoji->ShowEmojis();
     ShowCashBurst();
 }
@@ -388,9 +406,12 @@ void AIController::ShowCashBurst() {
 
 void AIController::UpdateRotation() {
     Vec3 target;
-    if (const Worker* worker = targetWorker.get()) target = worker->transform().position();
-    else if (const engine::NavMeshAgent* a = agent.get()) target = a->destination();
-    else return;
+    if (const Worker* worker = targetWorker.get())
+        target = worker->transform().position();
+    else if (const engine::NavMeshAgent* a = agent.get())
+        target = a->destination();
+    else
+        return;
     Vec3 direction = target - transform().position();
     direction.y = 0;
     if (direction.SqrLength() < 1e-6f) return;
@@ -411,7 +432,8 @@ void AIController::ResumeAIMovement() {
 }
 
 void AIController::DisableAIColliderForAWhile() {
-    if (AISpawner::currentUnAcquiredVipAIController.get() == this) AISpawner::currentUnAcquiredVipAIController = nullptr;
+    if (AISpawner::currentUnAcquiredVipAIController.get() == this)
+        AISpawner::currentUnAcquiredVipAIController = nullptr;
     if (!unAcquiredVipActor) return;
     if (engine::GameObject* header = VipHeaderImage.get()) header->SetActive(false);
     if (engine::SphereCollider* trigger = VipTrigger()) {
@@ -430,7 +452,8 @@ void AIController::ActivateAICollider() {
 void AIController::SaveAIPosition() {
     if (AIActorId.empty()) {
         if (!warnedNoId_)
-            engine::Log::Warning("AIController '" + gameObject().Path() + "': no AIActorId; its position is not saved");
+            engine::Log::Warning("AIController '" + gameObject().Path() +
+                                 "': no AIActorId; its position is not saved");
         warnedNoId_ = true;
         return;
     }
@@ -450,7 +473,8 @@ void AIController::AcquireVipActor() {
     if (engine::GameObject* header = VipHeaderImage.get()) header->SetActive(false);
     VipHeaderImage = nullptr;
     if (engine::ParticleSystem* particle = PurchaseParticle.get()) particle->Play();
-    if (Avatar* avatar = Port<Avatar>::Get()) avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), vipEarning));
+    if (Avatar* avatar = Port<Avatar>::Get())
+        avatar->SetRevenue(SaturatingAdd(avatar->Revenue(), vipEarning));
     if (AISpawner::currentUnAcquiredVipAIController.get() == this)
         AISpawner::currentUnAcquiredVipAIController = nullptr;
     ResumeAIMovement();

@@ -36,6 +36,10 @@ using engine::Vec3;
 
 namespace {
 
+// Set every frame: looked up once.
+const int kSpeedParameter = engine::Animator::ParameterId("Speed");
+const int kInteractParameter = engine::Animator::ParameterId("Interact");
+
 constexpr const char* kMoneyKey = "Money";
 constexpr const char* kDoubleCurrencyKey = "DoubleCurrency";
 constexpr const char* kDoubleTimeKey = "DoubleTime";
@@ -237,7 +241,7 @@ void PlayerController::Move() {
     }
     blendTreeSpeed =
         engine::Lerp(blendTreeSpeed, engine::Clamp01(input.magnitude()), engine::Clamp01(dt * kBlendRate));
-    if (engine::Animator* anim = animator.get()) anim->SetFloat("Speed", blendTreeSpeed);
+    if (engine::Animator* anim = animator.get()) anim->SetFloat(kSpeedParameter, blendTreeSpeed);
 }
 
 void PlayerController::OnTriggerEnter(engine::Collider& other) {
@@ -343,7 +347,7 @@ void PlayerController::OnTriggerExit(engine::Collider& other) {
 }
 
 void PlayerController::SetInteract(bool value) {
-    if (engine::Animator* anim = animator.get()) anim->SetBool("Interact", value);
+    if (engine::Animator* anim = animator.get()) anim->SetBool(kInteractParameter, value);
 }
 
 void PlayerController::TurnToward(Vec3 point, float factor) {

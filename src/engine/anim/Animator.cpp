@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -53,6 +55,29 @@ const char* TypeName(AnimatorParameterType t) {
     return EnumNames(static_cast<AnimatorParameterType*>(nullptr))[static_cast<std::size_t>(t)];
 }
 
+// Every parameter name given an id so far; an id is its name's place here. Ids are never
+// reused, so one kept by a caller stays right across controllers, restarts and engine resets.
+struct ParameterNames {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> ids;
+    std::deque<std::string> names;
+};
+
+ParameterNames& Names() {
+    static ParameterNames names;
+    return names;
+}
+
+std::string NameOf(int id) {
+    const ParameterNames& n = Names();
+    if (id >= 0 && static_cast<std::size_t>(id) < n.names.size())
+        return n.names[static_cast<std::size_t>(id)];
+    return "#" + std::to_string(id);  // not an id ParameterId gave
+}
+
 }  // namespace
 
 void Animator::Fields(FieldVisitor& v) {
@@ -98,9 +123,11 @@ void Animator::Bind() {
         return;
     }
     values_.resize(c->parameters.size());
+    parameterIds_.resize(c->parameters.size());
     for (std::size_t i = 0; i < c->parameters.size(); ++i) {
         const AnimatorParameter& p = c->parameters[i];
         values_[i] = {p.defaultFloat, p.defaultInt, p.type == AnimatorParameterType::Bool && p.defaultBool};
+        parameterIds_[i] = ParameterId(p.name);
     }
     layers_.assign(c->layers.size(), LayerRun{});
     bound_ = true;
@@ -110,19 +137,45 @@ void Animator::Unbind() {
     bound_ = false;
     ++epoch_;
     values_.clear();
+    parameterIds_.clear();
     layers_.clear();
 }
 
 // ---- parameters ----
 
+int Animator::ParameterId(std::string_view name) {
+    ParameterNames& n = Names();
+    if (auto found = n.ids.find(name); found != n.ids.end()) return found->second;
+    const int id = static_cast<int>(n.names.size());
+    n.names.emplace_back(name);
+    n.ids.emplace(n.names.back(), id);
+    return id;
+}
+
 Animator::Value* Animator::Param(std::string_view name, AnimatorParameterType type, const char* op) {
+    return Slot(bound_ ? controller_->FindParameter(name) : -1, name, type, op);
+}
+
+Animator::Value* Animator::Param(int id, AnimatorParameterType type, const char* op) {
+    const auto found = std::find(parameterIds_.begin(), parameterIds_.end(), id);
+    const int index = found != parameterIds_.end() ? static_cast<int>(found - parameterIds_.begin()) : -1;
+    if (index >= 0) {
+        // The common case, checked without making the name: the parameter is there.
+        const AnimatorParameterType actual = controller_->parameters[static_cast<std::size_t>(index)].type;
+        if (actual == type ||
+            (type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger))
+            return &values_[static_cast<std::size_t>(index)];
+    }
+    return Slot(index, NameOf(id), type, op);
+}
+
+Animator::Value* Animator::Slot(int i, std::string_view name, AnimatorParameterType type, const char* op) {
     if (!bound_) {
         if (controller_.get() == nullptr && isActiveAndEnabled())
             WarnOnce("#controller",
                      Where() + ": " + op + "(\"" + std::string(name) + "\") ignored, it has no controller");
         return nullptr;
     }
-    int i = controller_->FindParameter(name);
     if (i < 0) {
         WarnOnce(std::string(name), Where() + ": " + op + ": no parameter '" + std::string(name) +
                                         "' in controller '" + controller_->name() + "'");
@@ -158,6 +211,22 @@ void Animator::SetInteger(std::string_view name, int value) {
 
 void Animator::SetTrigger(std::string_view name) {
     if (Value* v = Param(name, AnimatorParameterType::Trigger, "SetTrigger")) v->b = true;
+}
+
+void Animator::SetFloat(int id, float value) {
+    if (Value* v = Param(id, AnimatorParameterType::Float, "SetFloat")) v->f = value;
+}
+
+void Animator::SetBool(int id, bool value) {
+    if (Value* v = Param(id, AnimatorParameterType::Bool, "SetBool")) v->b = value;
+}
+
+void Animator::SetInteger(int id, int value) {
+    if (Value* v = Param(id, AnimatorParameterType::Int, "SetInteger")) v->i = value;
+}
+
+void Animator::SetTrigger(int id) {
+    if (Value* v = Param(id, AnimatorParameterType::Trigger, "SetTrigger")) v->b = true;
 }
 
 void Animator::ResetTrigger(std::string_view name) {

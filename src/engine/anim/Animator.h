@@ -60,6 +60,15 @@ public:
     void SetBool(std::string_view name, bool value);
     void SetInteger(std::string_view name, int value);
     void SetTrigger(std::string_view name);
+    // A parameter name as a number, the same in every animator and controller of the run: a
+    // caller that sets a parameter every frame looks its id up once and passes it to the
+    // setters below, which then find the parameter without comparing names. They behave as
+    // the setters by name, warnings included.
+    static int ParameterId(std::string_view name);
+    void SetFloat(int id, float value);
+    void SetBool(int id, bool value);
+    void SetInteger(int id, int value);
+    void SetTrigger(int id);
     void ResetTrigger(std::string_view name);
     float GetFloat(std::string_view name) const;
     bool GetBool(std::string_view name) const;  // a trigger reads as set until consumed
@@ -115,6 +124,9 @@ private:
     // The parameter's slot when it exists and has the expected type; warns once otherwise.
     Value* Param(std::string_view name, AnimatorParameterType type, const char* op);
     const Value* Param(std::string_view name, AnimatorParameterType type, const char* op) const;
+    Value* Param(int id, AnimatorParameterType type, const char* op);
+    // The slot of the controller's parameter `index` (-1: none) asked for by `name`.
+    Value* Slot(int index, std::string_view name, AnimatorParameterType type, const char* op);
     void WarnOnce(const std::string& key, const std::string& text) const;
     std::string Where() const;
 
@@ -124,6 +136,7 @@ private:
     bool bound_ = false;
     std::uint64_t epoch_ = 0;  // moves on at every bind and unbind
     std::vector<Value> values_;
+    std::vector<int> parameterIds_;  // ParameterId of each of the controller's parameters
     std::vector<LayerRun> layers_;
     std::vector<Attached> attached_;
     mutable std::unordered_set<std::string> warned_;

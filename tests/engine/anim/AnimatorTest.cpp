@@ -263,6 +263,60 @@ TEST_F(AnimatorTest, MisnamedParametersAndAMissingControllerWarnOnceAndChangeNot
     EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0);
 }
 
+// A caller keeps a parameter's id for good: it must keep naming that parameter when the
+// controller changes (other parameters, another order), and behave as the name does.
+TEST_F(AnimatorTest, AParameterIdNamesItsParameterInEveryControllerAndWarnsAsItsName) {
+    const int speed = Animator::ParameterId("Speed");
+    const int open = Animator::ParameterId("Open");
+    const int level = Animator::ParameterId("Level");
+    const int close = Animator::ParameterId("Close");
+    EXPECT_EQ(Animator::ParameterId("Speed"), speed);
+    EXPECT_NE(speed, open);
+
+    auto first =
+        Controller({{"Speed", P::Float}, {"Open", P::Bool}, {"Level", P::Int}, {"Close", P::Trigger}},
+                   {{"Idle", 1, true}}, {MakeState("Idle", "Idle")});
+    auto second =
+        Controller({{"Close", P::Trigger}, {"Level", P::Int, 0, 4}, {"Open", P::Bool}, {"Speed", P::Float}},
+                   {{"Idle", 1, true}}, {MakeState("Idle", "Idle")});
+    Animator* a = MakeAnimator(first);
+    a->SetFloat(speed, 0.5f);
+    a->SetBool(open, true);
+    a->SetInteger(level, 3);
+    a->SetTrigger(close);
+    EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0.5f);
+    EXPECT_TRUE(a->GetBool("Open"));
+    EXPECT_EQ(a->GetInteger("Level"), 3);
+    EXPECT_TRUE(a->GetBool("Close"));
+
+    a->SetController(second);
+    EXPECT_EQ(a->GetInteger("Level"), 4) << "a new controller starts from its defaults";
+    a->SetFloat(speed, 0.75f);
+    a->SetBool(open, true);
+    a->SetInteger(level, 9);
+    EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0.75f);
+    EXPECT_TRUE(a->GetBool("Open"));
+    EXPECT_EQ(a->GetInteger("Level"), 9);
+    EXPECT_FALSE(a->GetBool("Close"));
+
+    a->SetEnabled(false);
+    a->SetFloat(speed, 2);
+    a->SetEnabled(true);
+    EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0) << "ignored while disabled, reset when enabled";
+    EXPECT_EQ(a->GetInteger("Level"), 4);
+
+    LogCapture log;
+    for (int i = 0; i < 2; ++i) {
+        a->SetFloat(Animator::ParameterId("Sped"), 1);
+        a->SetInteger(speed, 1);
+        a->SetBool(speed, true);
+    }
+    ASSERT_EQ(log.lines.size(), 2u) << "each warned once, as by name";
+    EXPECT_NE(log.lines[0].find("SetFloat: no parameter 'Sped'"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[1].find("parameter 'Speed' is Float, not Int"), std::string::npos) << log.lines[1];
+    EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0);
+}
+
 TEST_F(AnimatorTest, AnInstantiatedCopyRunsTheSameControllerOnItsOwn) {
     auto c = Controller({{"Go", P::Trigger}}, {{"Idle", 1, true}},
                         {MakeState("Idle", "Idle", {To("Run", {When("Go")})}), MakeState("Run", "")});

@@ -9,7 +9,8 @@ namespace game {
 
 namespace {
 
-bool SameBits(engine::Vec3 a, engine::Vec3 b) {
+template <typename T>
+bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
@@ -42,6 +43,26 @@ void LookAtTransform::Start() {
     t.SetLocalScale(scale);
 }
 
+void LookAtTransform::Place(engine::Transform& t) {
+    const engine::Transform* parent = t.parent();
+    if (parent == nullptr) {
+        t.SetRotation(lookRotation_);
+        return;
+    }
+    // The local rotation SetRotation works out depends on the parent's rotation and the look
+    // alone, so while both are the same to the bit it is the one kept.
+    const engine::Quat parentRotation = parent->rotation();
+    if (placed_ && SameBits(parentRotation, placedParentRotation_) && SameBits(lookRotation_, placedLook_)) {
+        t.SetLocalRotation(placedLocal_);
+        return;
+    }
+    t.SetRotation(lookRotation_);
+    placed_ = true;
+    placedLook_ = lookRotation_;
+    placedParentRotation_ = parentRotation;
+    placedLocal_ = t.localRotation();
+}
+
 void LookAtTransform::Update() {
     const engine::Transform* target = toLookAt.get();
     if (target == nullptr) return;
@@ -57,7 +78,7 @@ void LookAtTransform::Update() {
             lookedUp_ = up;
             looked_ = true;
         }
-        t.SetRotation(lookRotation_);
+        Place(t);
     }
     // Each hold reads the rotation the step before left.
     if (fixedXAxis) {

@@ -122,10 +122,10 @@ private:
     std::vector<Agent*> slots_;                   // by NavAgentId::slot; null where free
     std::vector<std::uint32_t> freeSlots_;
     std::deque<std::pair<NavAgentId, std::uint32_t>> requests_;  // agent, request serial
-    std::vector<float> scratch_;                                    // corner buffer of LengthFrom()
-    std::vector<std::uint32_t> pathScratch_;                        // polygon buffer of Plan()
-    std::vector<std::uint8_t> signatureScratch_;                    // of KeepCorners()
-    std::uint64_t meshGeneration_ = 0;                              // counts the surface's changes
+    std::vector<float> scratch_;                                 // corner buffer of LengthFrom()
+    std::vector<std::uint32_t> pathScratch_;                     // polygon buffer of Plan()
+    std::vector<std::uint8_t> signatureScratch_;                 // of KeepCorners()
+    std::uint64_t meshGeneration_ = 0;                           // counts the surface's changes
     std::uint32_t nextId_ = 1;
     int plansPerUpdate_ = 8;
 };

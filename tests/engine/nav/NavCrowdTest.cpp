@@ -329,5 +329,35 @@ TEST_F(NavCrowdTest, BadParametersAreRefusedWithAnError) {
     EXPECT_FALSE(crowd.Contains(agent));
 }
 
+// A removed agent's slot goes to the next agent added; the old id must not reach the new agent,
+// whether it is queried, steered or removed again.
+TEST_F(NavCrowdTest, AnIdOfARemovedAgentStaysUnknownWhenItsPlaceIsReused) {
+    NavAgentId gone = crowd.AddAgent({-5, 0, -5});
+    NavAgentId kept = crowd.AddAgent({5, 0, -5});
+    ASSERT_TRUE(crowd.RemoveAgent(gone));
+    NavAgentId fresh = crowd.AddAgent({0, 0, -5});
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh == gone);
+    EXPECT_EQ(crowd.AgentCount(), 2u);
+
+    LogCapture log;
+    EXPECT_FALSE(crowd.Contains(gone));
+    EXPECT_FALSE(crowd.IsOnNavMesh(gone));
+    EXPECT_EQ(crowd.Position(gone), Vec3{});
+    EXPECT_FALSE(crowd.SetDestination(gone, {0, 0, -8}));
+    EXPECT_FALSE(crowd.Warp(gone, {3, 0, -8}));
+    EXPECT_FALSE(crowd.RemoveAgent(gone));
+    EXPECT_EQ(log.errors.size(), 3u);
+
+    EXPECT_TRUE(crowd.Contains(fresh));
+    EXPECT_FALSE(crowd.PathPending(fresh));
+    EXPECT_NEAR(Distance(crowd.Position(fresh), {0, 0, -5}), 0, 0.1f);
+    // The agent that moved within the crowd's list when `gone` left is still found by its id.
+    ASSERT_TRUE(crowd.SetDestination(kept, {5, 0, -8}));
+    RunUntil([&] { return !crowd.PathPending(kept) && crowd.RemainingDistance(kept) == 0; }, 5);
+    EXPECT_NEAR(Distance(crowd.Position(kept), {5, 0, -8}), 0, 0.1f);
+    EXPECT_NEAR(Distance(crowd.Position(fresh), {0, 0, -5}), 0, 0.1f);
+}
+
 }  // namespace
 }  // namespace engine

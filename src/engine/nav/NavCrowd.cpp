@@ -598,10 +598,9 @@ bool NavCrowd::KeepCorners(Agent& a) {
         return false;
     const float* pos = a.corridor.getPos();
     // The pulling clamps the position into the first polygon, and takes it as it is exactly when
-    // this test finds it inside (the same test on the same corners).
-    float edgeDistances[DT_VERTS_PER_POLYGON];
-    float edgeAt[DT_VERTS_PER_POLYGON];
-    if (!dtDistancePtPolyEdgesSqr(pos, proof.firstPolygon, proof.firstCorners, edgeDistances, edgeAt)) {
+    // its edge test finds it inside. That test's inside answer is the plain crossing test below,
+    // the same comparisons on the same corners; only the edge distances, unused here, are left out.
+    if (!dtPointInPolygon(pos, proof.firstPolygon, proof.firstCorners)) {
         // On the polygon's edge the clamping may still give the position itself.
         float start[3];
         if (dtStatusFailed(query_->closestPointOnPolyBoundary(proof.path[0], pos, start)) ||

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -59,6 +60,7 @@ bool CheckParams(const char* where, const NavAgentParams& p) {
 
 struct NavCrowd::Agent {
     NavAgentId id;
+    std::size_t dense = 0;  // index in agents_
     NavAgentParams params;
     Vec3 position;
     Vec3 velocity;
@@ -110,13 +112,13 @@ void NavCrowd::Attach() {
 }
 
 NavCrowd::Agent* NavCrowd::Find(NavAgentId id) {
-    auto it = index_.find(id.value);
-    return it == index_.end() ? nullptr : agents_[it->second].get();
+    return const_cast<Agent*>(std::as_const(*this).Find(id));
 }
 
 const NavCrowd::Agent* NavCrowd::Find(NavAgentId id) const {
-    auto it = index_.find(id.value);
-    return it == index_.end() ? nullptr : agents_[it->second].get();
+    if (!id || id.slot >= slots_.size()) return nullptr;
+    const Agent* a = slots_[id.slot];
+    return a && a->id.value == id.value ? a : nullptr;
 }
 
 NavAgentId NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
@@ -131,10 +133,19 @@ NavAgentId NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
         Log::Error("NavCrowd.AddAgent: out of memory");
         return {};
     }
-    agent->id = NavAgentId{nextId_++};
+    std::uint32_t slot = 0;
+    if (freeSlots_.empty()) {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(nullptr);
+    } else {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    agent->id = NavAgentId{nextId_++, slot};
     agent->params = params;
+    agent->dense = agents_.size();
     Agent& a = *agent;
-    index_[a.id.value] = agents_.size();
+    slots_[slot] = &a;
     agents_.push_back(std::move(agent));
     // Before the first bake being off the surface is expected and not worth a warning.
     if (!Land(a, position) && world_.IsBaked()) WarnOffMesh(a, "placed");
@@ -142,16 +153,17 @@ NavAgentId NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
 }
 
 bool NavCrowd::RemoveAgent(NavAgentId id) {
-    auto it = index_.find(id.value);
-    if (it == index_.end()) {
+    Agent* a = Find(id);
+    if (!a) {
         Log::Error("NavCrowd.RemoveAgent: no agent " + std::to_string(id.value));
         return false;
     }
-    const std::size_t i = it->second;
-    index_.erase(it);
+    const std::size_t i = a->dense;
+    slots_[a->id.slot] = nullptr;
+    freeSlots_.push_back(a->id.slot);
     if (i + 1 != agents_.size()) {
         agents_[i] = std::move(agents_.back());
-        index_[agents_[i]->id.value] = i;
+        agents_[i]->dense = i;
     }
     agents_.pop_back();
     return true;
@@ -226,7 +238,7 @@ void NavCrowd::WarnOffMesh(Agent& a, const char* what) {
 void NavCrowd::Queue(Agent& a) {
     a.pending = true;
     ++a.serial;
-    requests_.emplace_back(a.id.value, a.serial);
+    requests_.emplace_back(a.id, a.serial);
 }
 
 bool NavCrowd::SetDestination(NavAgentId id, Vec3 destination) {
@@ -346,7 +358,7 @@ void NavCrowd::Update(float dt) {
     while (!requests_.empty() && plans < plansPerUpdate_) {
         auto [id, serial] = requests_.front();
         requests_.pop_front();
-        Agent* a = Find(NavAgentId{id});
+        Agent* a = Find(id);
         if (!a || !a->pending || a->serial != serial || !a->onMesh) continue;
         Plan(*a);
         ++plans;
@@ -586,10 +598,9 @@ bool NavCrowd::KeepCorners(Agent& a) {
         return false;
     const float* pos = a.corridor.getPos();
     // The pulling clamps the position into the first polygon, and takes it as it is exactly when
-    // this test finds it inside (the same test on the same corners).
-    float edgeDistances[DT_VERTS_PER_POLYGON];
-    float edgeAt[DT_VERTS_PER_POLYGON];
-    if (!dtDistancePtPolyEdgesSqr(pos, proof.firstPolygon, proof.firstCorners, edgeDistances, edgeAt)) {
+    // its edge test finds it inside. That test's inside answer is the plain crossing test below,
+    // the same comparisons on the same corners; only the edge distances, unused here, are left out.
+    if (!dtPointInPolygon(pos, proof.firstPolygon, proof.firstCorners)) {
         // On the polygon's edge the clamping may still give the position itself.
         float start[3];
         if (dtStatusFailed(query_->closestPointOnPolyBoundary(proof.path[0], pos, start)) ||

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -39,6 +38,9 @@ struct NavAgentParams {
 
 struct NavAgentId {
     std::uint32_t value = 0;  // never reused within one crowd; 0 is "none"
+    // Where the crowd keeps the agent, so a lookup is one array read. Slots are reused after a
+    // removal; `value` tells a stale id from the slot's new agent.
+    std::uint32_t slot = 0;
     constexpr explicit operator bool() const { return value != 0; }
     constexpr bool operator==(const NavAgentId&) const = default;
 };
@@ -54,7 +56,7 @@ public:
     // stays at `position`. The empty id (logged) for bad parameters.
     NavAgentId AddAgent(Vec3 position, const NavAgentParams& params = {});
     bool RemoveAgent(NavAgentId id);
-    bool Contains(NavAgentId id) const { return index_.count(id.value) > 0; }
+    bool Contains(NavAgentId id) const { return Find(id) != nullptr; }
     std::size_t AgentCount() const { return agents_.size(); }
 
     bool SetParams(NavAgentId id, const NavAgentParams& params);
@@ -117,12 +119,13 @@ private:
     dtNavMesh* attachedMesh_ = nullptr;
     std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
     std::vector<std::unique_ptr<Agent>> agents_;  // dense; Update walks it in order
-    std::unordered_map<std::uint32_t, std::size_t> index_;
-    std::deque<std::pair<std::uint32_t, std::uint32_t>> requests_;  // agent id, request serial
-    std::vector<float> scratch_;                                    // corner buffer of LengthFrom()
-    std::vector<std::uint32_t> pathScratch_;                        // polygon buffer of Plan()
-    std::vector<std::uint8_t> signatureScratch_;                    // of KeepCorners()
-    std::uint64_t meshGeneration_ = 0;                              // counts the surface's changes
+    std::vector<Agent*> slots_;                   // by NavAgentId::slot; null where free
+    std::vector<std::uint32_t> freeSlots_;
+    std::deque<std::pair<NavAgentId, std::uint32_t>> requests_;  // agent, request serial
+    std::vector<float> scratch_;                                 // corner buffer of LengthFrom()
+    std::vector<std::uint32_t> pathScratch_;                     // polygon buffer of Plan()
+    std::vector<std::uint8_t> signatureScratch_;                 // of KeepCorners()
+    std::uint64_t meshGeneration_ = 0;                           // counts the surface's changes
     std::uint32_t nextId_ = 1;
     int plansPerUpdate_ = 8;
 };

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -105,10 +106,18 @@ bool NavMeshAgent::Warp(Vec3 position) {
 float NavMeshAgent::remainingDistance() const {
     return id_ ? NavMesh::crowd().RemainingDistance(id_) : 0.0f;
 }
-bool NavMeshAgent::pathPending() const { return id_ && NavMesh::crowd().PathPending(id_); }
-bool NavMeshAgent::hasPath() const { return id_ && NavMesh::crowd().HasPath(id_); }
-bool NavMeshAgent::isOnNavMesh() const { return id_ && NavMesh::crowd().IsOnNavMesh(id_); }
-Vec3 NavMeshAgent::velocity() const { return id_ ? NavMesh::crowd().Velocity(id_) : Vec3{}; }
+bool NavMeshAgent::pathPending() const {
+    return id_ && NavMesh::crowd().PathPending(id_);
+}
+bool NavMeshAgent::hasPath() const {
+    return id_ && NavMesh::crowd().HasPath(id_);
+}
+bool NavMeshAgent::isOnNavMesh() const {
+    return id_ && NavMesh::crowd().IsOnNavMesh(id_);
+}
+Vec3 NavMeshAgent::velocity() const {
+    return id_ ? NavMesh::crowd().Velocity(id_) : Vec3{};
+}
 
 void NavMeshAgent::SetIsStopped(bool stopped) {
     if (stopped == stopped_ || !id_) {
@@ -127,6 +136,16 @@ void NavMeshAgent::SetIsStopped(bool stopped) {
     }
 }
 
+Quat NavMeshAgent::TurnedRotation(Quat from, Vec3 velocity, float step) {
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    if (turn_.known && same(turn_.velocity, velocity) && same(turn_.step, step) && same(turn_.from, from))
+        return turn_.to;
+    Quat target = Quat::LookRotation({velocity.x, 0, velocity.z});
+    float angle = Angle(from, target);
+    turn_ = {true, velocity, step, from, angle <= step ? target : Quat::Slerp(from, target, step / angle)};
+    return turn_.to;
+}
+
 void NavMeshAgent::StepAll(float dt) {
     NavCrowd& crowd = NavMesh::crowd();
     auto& agents = Agents();
@@ -139,12 +158,8 @@ void NavMeshAgent::StepAll(float dt) {
         Transform& t = a->transform();
         t.SetPosition(crowd.Position(a->id_));
         Vec3 v = crowd.Velocity(a->id_);
-        if (a->updateRotation && v.SqrLength() > 1e-4f && dt > 0) {
-            Quat target = Quat::LookRotation({v.x, 0, v.z});
-            float angle = Angle(t.rotation(), target);
-            float step = a->angularSpeed * dt;
-            t.SetRotation(angle <= step ? target : Quat::Slerp(t.rotation(), target, step / angle));
-        }
+        if (a->updateRotation && v.SqrLength() > 1e-4f && dt > 0)
+            t.SetRotation(a->TurnedRotation(t.rotation(), v, a->angularSpeed * dt));
     }
 }
 

@@ -41,11 +41,21 @@ public:
 
 private:
     void PushParams();
+    Quat TurnedRotation(Quat from, Vec3 velocity, float step);
     NavAgentId id_;
     NavAgentParams pushed_;  // what the crowd holds for id_
     bool stopped_ = false;
     Vec3 stoppedDestination_;
     bool hadDestination_ = false;
+    // The last turn worked out, by the bits of what it was worked out from: an agent walking
+    // straight or standing turned meets the same inputs frame after frame.
+    struct Turn {
+        bool known = false;
+        Vec3 velocity;
+        float step = 0;
+        Quat from;
+        Quat to;
+    } turn_;
 };
 
 }  // namespace engine

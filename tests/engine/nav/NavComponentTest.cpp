@@ -97,6 +97,33 @@ TEST_F(NavComponents, ChangedAgentSettingsAreWalkedByAndARefusedOneIsRefusedEver
     Log::RemoveListener(listener);
 }
 
+// Walking straight, the agent meets the same velocity frame after frame and its turn is not
+// worked out again; a rotation set from outside, or another turning speed, must still count.
+TEST_F(NavComponents, AWalkingAgentTurnsFromWhereverItWasTurnedAtItsOwnSpeed) {
+    NavMeshAgent* a = Agent({-8, 0, -5});
+    a->speed = 2;
+    a->angularSpeed = 120;
+    ASSERT_TRUE(a->SetDestination({8, 0, -5}));
+    Frames(90);
+    Transform& t = a->transform();
+    const Quat ahead = Quat::LookRotation({1, 0, 0});
+    ASSERT_LT(Angle(t.rotation(), ahead), 0.01f) << "walking along +x";
+
+    const Quat back = Quat::LookRotation({-1, 0, 0});
+    t.SetRotation(back);
+    Frames(1);
+    EXPECT_NEAR(Angle(t.rotation(), back), 2.0f, 0.01f) << "120 degrees/s for one frame";
+    Frames(1);
+    EXPECT_NEAR(Angle(t.rotation(), back), 4.0f, 0.01f);
+
+    a->angularSpeed = 60;
+    Frames(1);
+    EXPECT_NEAR(Angle(t.rotation(), back), 5.0f, 0.01f) << "then 60 degrees/s";
+    a->angularSpeed = 100000;
+    Frames(1);
+    EXPECT_LT(Angle(t.rotation(), ahead), 0.01f);
+}
+
 TEST_F(NavComponents, MoveSlidesAlongAWall) {
     NavMeshAgent* a = Agent({0, 0, 1.5f});
     Frames(1);

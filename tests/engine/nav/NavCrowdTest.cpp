@@ -1,9 +1,14 @@
 #include "engine/nav/NavCrowd.h"
 
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "NavTestSupport.h"
 
@@ -327,6 +332,90 @@ TEST_F(NavCrowdTest, BadParametersAreRefusedWithAnError) {
     EXPECT_EQ(log.errors.size(), 3u);
     EXPECT_TRUE(crowd.RemoveAgent(agent));
     EXPECT_FALSE(crowd.Contains(agent));
+}
+
+// A removed agent's slot goes to the next agent added; the old id must not reach the new agent,
+// whether it is queried, steered or removed again.
+TEST_F(NavCrowdTest, AnIdOfARemovedAgentStaysUnknownWhenItsPlaceIsReused) {
+    NavAgentId gone = crowd.AddAgent({-5, 0, -5});
+    NavAgentId kept = crowd.AddAgent({5, 0, -5});
+    ASSERT_TRUE(crowd.RemoveAgent(gone));
+    NavAgentId fresh = crowd.AddAgent({0, 0, -5});
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh == gone);
+    EXPECT_EQ(crowd.AgentCount(), 2u);
+
+    LogCapture log;
+    EXPECT_FALSE(crowd.Contains(gone));
+    EXPECT_FALSE(crowd.IsOnNavMesh(gone));
+    EXPECT_EQ(crowd.Position(gone), Vec3{});
+    EXPECT_FALSE(crowd.SetDestination(gone, {0, 0, -8}));
+    EXPECT_FALSE(crowd.Warp(gone, {3, 0, -8}));
+    EXPECT_FALSE(crowd.RemoveAgent(gone));
+    EXPECT_EQ(log.errors.size(), 3u);
+
+    EXPECT_TRUE(crowd.Contains(fresh));
+    EXPECT_FALSE(crowd.PathPending(fresh));
+    EXPECT_NEAR(Distance(crowd.Position(fresh), {0, 0, -5}), 0, 0.1f);
+    // The agent that moved within the crowd's list when `gone` left is still found by its id.
+    ASSERT_TRUE(crowd.SetDestination(kept, {5, 0, -8}));
+    RunUntil([&] { return !crowd.PathPending(kept) && crowd.RemainingDistance(kept) == 0; }, 5);
+    EXPECT_NEAR(Distance(crowd.Position(kept), {5, 0, -8}), 0, 0.1f);
+    EXPECT_NEAR(Distance(crowd.Position(fresh), {0, 0, -5}), 0, 0.1f);
+}
+
+// Walking agents keep their corners while the plain crossing test finds them inside the polygon
+// underfoot, where the string pulling's clamp uses its edge test: both must answer alike for
+// every point, on corners and edges and a float step either side of them included.
+TEST_F(NavCrowdTest, TheInsideTestOfKeptCornersAnswersAsTheClampingDoes) {
+    const dtNavMesh& mesh = *world.detourMesh();
+    std::mt19937 random(7);
+    int polygons = 0;
+    int points = 0;
+    int inside = 0;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            const int n = poly.vertCount;
+            float corners[DT_VERTS_PER_POLYGON * 3];
+            float lo[3] = {1e9f, 0, 1e9f}, hi[3] = {-1e9f, 0, -1e9f};
+            for (int i = 0; i < n; ++i) {
+                dtVcopy(&corners[i * 3], &tile->verts[poly.verts[i] * 3]);
+                dtVmin(lo, &corners[i * 3]);
+                dtVmax(hi, &corners[i * 3]);
+            }
+            std::vector<std::array<float, 3>> probes;
+            for (int i = 0; i < n; ++i) {
+                const float* a = &corners[i * 3];
+                const float* b = &corners[((i + 1) % n) * 3];
+                for (float f : {0.0f, 0.5f, 0.25f})
+                    probes.push_back({a[0] + (b[0] - a[0]) * f, a[1], a[2] + (b[2] - a[2]) * f});
+            }
+            std::uniform_real_distribution<float> x(lo[0] - 0.5f, hi[0] + 0.5f),
+                z(lo[2] - 0.5f, hi[2] + 0.5f);
+            for (int i = 0; i < 200; ++i) probes.push_back({x(random), 0, z(random)});
+            for (const auto& probe : probes) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    for (int dz = -1; dz <= 1; ++dz) {
+                        float pt[3] = {probe[0], probe[1], probe[2]};
+                        if (dx != 0) pt[0] = std::nextafter(pt[0], dx * 1e9f);
+                        if (dz != 0) pt[2] = std::nextafter(pt[2], dz * 1e9f);
+                        float ed[DT_VERTS_PER_POLYGON], et[DT_VERTS_PER_POLYGON];
+                        const bool clampSaysInside = dtDistancePtPolyEdgesSqr(pt, corners, n, ed, et);
+                        ASSERT_EQ(dtPointInPolygon(pt, corners, n), clampSaysInside)
+                            << "(" << pt[0] << ", " << pt[2] << ") in polygon " << p << " of tile " << t;
+                        ++points;
+                        inside += clampSaysInside ? 1 : 0;
+                    }
+                }
+            }
+            ++polygons;
+        }
+    }
+    EXPECT_GT(polygons, 4);
+    EXPECT_GT(inside, points / 20) << "the probes reach inside as well as out";
 }
 
 }  // namespace

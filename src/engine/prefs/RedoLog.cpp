@@ -312,14 +312,8 @@ bool RedoLog::Lock(int timeoutMs, std::string& error) {
         whole.l_type = F_WRLCK;
         whole.l_whence = SEEK_SET;
         if (::fcntl(fd_, F_OFD_SETLK, &whole) == 0) {
-            // Locked as opened: a file moved aside or replaced since is no longer the log, and
-            // a lock on it keeps no other connection out.
-            if (SameFile(fd_, path_)) {
-                locked_ = true;
-                return true;
-            }
-            Close();
-            continue;
+            locked_ = true;
+            return true;
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EACCES) {
@@ -369,6 +363,12 @@ bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error
         if (size < kHeaderSize) return true;
         if (!writer) {
             error = "'" + path_ + "' has no valid header; the frames in it cannot be read";
+            return true;
+        }
+        // Another writer moved this file aside already: the lock on it keeps no one out, and
+        // the log is the file at the path now (the caller locks and reads that one).
+        if (!SameFile(fd_, path_)) {
+            Close();
             return true;
         }
         // The writer keeps the file's bytes aside and starts a new one.

@@ -45,7 +45,8 @@ public:
     // Reads what other connections appended since the last call into `logged` (all of it again
     // when the file was started over). With `writer` the caller holds the lock:
     // a cut or damaged end left by a killed writer is then cut off, so the next record lands
-    // where a reader finds it, and a file with a damaged header is moved aside. False with
+    // where a reader finds it, and a file with a damaged header is moved aside (closing it, and
+    // so letting go of its lock; so does finding that another writer moved it aside). False with
     // `error` set when the file cannot be read or fixed; true with `error` set when something
     // was dropped or moved that the caller should report.
     bool Refresh(PreferenceChanges& logged, bool writer, std::string& error);

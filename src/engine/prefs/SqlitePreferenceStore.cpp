@@ -710,9 +710,9 @@ bool SqlitePreferenceStore::CatchUp(bool locked) const {
 // only folds write to it, and they take this lock too.
 bool SqlitePreferenceStore::Lock() {
     if (db_ == nullptr) return false;
-    // A damaged log moved aside by the catching up goes with the lock held on it: the fresh
-    // file is locked and read once more.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // A damaged log moved aside, by this catching up or by another connection since this one
+    // opened it, goes with the lock held on it: the file at the path is locked and read anew.
+    for (int attempt = 0; attempt < 3; ++attempt) {
         if (log_.Locked()) return true;
         std::string error;
         if (!log_.Lock(busyTimeoutMs_, error)) {

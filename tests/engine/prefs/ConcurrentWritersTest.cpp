@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ struct Race {
     std::vector<Writer> writers;
     bool logHoldsEveryFrame;  // nothing folded it
 };
+
+void PrintTo(const Race& race, std::ostream* os) {
+    *os << race.name;
+}
 
 class ConcurrentProcesses : public testing::TestWithParam<Race> {};
 

@@ -17,7 +17,7 @@ constexpr int kUsage = 2;
 constexpr const char* kUsageText =
     "usage: prefs [--prefs FILE] list | get KEY | set KEY int|float|string VALUE | delete KEY";
 
-// The runner's frame may hold the write lock for a frame; a person at a prompt can wait.
+// The runner's frame may hold the lock for a frame; a person at a prompt can wait.
 constexpr int kToolBusyTimeoutMs = 2000;
 
 std::string EscapeField(std::string_view text) {

@@ -7,8 +7,10 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -240,6 +242,24 @@ bool FileSize(int fd, std::uint64_t& size) {
     return true;
 }
 
+// The file's identity, asked for alone (like FileSize, without touching its timestamps).
+bool SameFile(int fd, const std::string& path) {
+#ifdef STATX_INO
+    struct statx open {
+    }, named{};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO, &open) != 0 ||
+        ::statx(AT_FDCWD, path.c_str(), 0, STATX_INO, &named) != 0)
+        return false;
+    return open.stx_ino == named.stx_ino && open.stx_dev_major == named.stx_dev_major &&
+           open.stx_dev_minor == named.stx_dev_minor;
+#else
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_ino == named.st_ino &&
+           open.st_dev == named.st_dev;
+#endif
+}
+
 std::string SystemError(const std::string& what, const std::string& path) {
     return what + " '" + path + "': " + std::strerror(errno);
 }
@@ -261,6 +281,7 @@ RedoLog::~RedoLog() {
 void RedoLog::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    locked_ = false;
     base_ = 0;
     end_ = 0;
     next_ = 1;
@@ -282,6 +303,40 @@ bool RedoLog::Open(bool create, std::string& error) {
     return fd_ >= 0;
 }
 
+bool RedoLog::Lock(int timeoutMs, std::string& error) {
+    if (locked_) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (!Open(true, error)) return false;
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(fd_, F_OFD_SETLK, &whole) == 0) {
+            locked_ = true;
+            return true;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EACCES) {
+            error = SystemError("cannot lock", path_);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            error = "another connection holds the lock of '" + path_ + "'";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void RedoLog::Unlock() {
+    if (!locked_) return;
+    struct flock whole {};
+    whole.l_type = F_UNLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd_, F_OFD_SETLK, &whole) != 0) Close();  // closing the file lets go for sure
+    locked_ = false;
+}
+
 bool RedoLog::MayHaveChanged() const {
     struct stat st {};
     if (fd_ < 0) return ::stat(path_.c_str(), &st) == 0;
@@ -289,7 +344,7 @@ bool RedoLog::MayHaveChanged() const {
     return !FileSize(fd_, size) || size != end_;
 }
 
-bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error, bool headerKnown) {
+bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error) {
     if (!Open(false, error)) return false;
     if (fd_ < 0) return true;
     std::uint64_t size = 0;
@@ -298,24 +353,6 @@ bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error
         return false;
     }
     std::string bytes;
-    if (headerKnown && base_ != 0 && size >= end_) {
-        // The writer's usual case: its own last frame ends the file, or others' frames follow.
-        if (size == end_) return true;
-        if (!ReadAt(fd_, bytes, end_, size - end_)) {
-            error = SystemError("cannot read", path_);
-            return false;
-        }
-        std::uint64_t next = next_;
-        PreferenceChanges read;
-        const std::size_t span = ApplyRecords(bytes, next, read);
-        if (end_ + span == size) {
-            logged.Then(read);
-            end_ = size;
-            next_ = next;
-            return true;
-        }
-        // A cut or foreign end: what follows decides with the header read again.
-    }
     std::optional<std::uint64_t> base;
     if (size >= kHeaderSize && ReadAt(fd_, bytes, 0, kHeaderSize)) base = ParseHeader(bytes);
     if (!base) {
@@ -326,6 +363,12 @@ bool RedoLog::Refresh(PreferenceChanges& logged, bool writer, std::string& error
         if (size < kHeaderSize) return true;
         if (!writer) {
             error = "'" + path_ + "' has no valid header; the frames in it cannot be read";
+            return true;
+        }
+        // Another writer moved this file aside already: the lock on it keeps no one out, and
+        // the log is the file at the path now (the caller locks and reads that one).
+        if (!SameFile(fd_, path_)) {
+            Close();
             return true;
         }
         // The writer keeps the file's bytes aside and starts a new one.

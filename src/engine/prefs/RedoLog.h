@@ -43,24 +43,31 @@ public:
     void Close();
 
     // Reads what other connections appended since the last call into `logged` (all of it again
-    // when the file was started over). With `writer` the caller holds the store's write lock:
+    // when the file was started over). With `writer` the caller holds the lock:
     // a cut or damaged end left by a killed writer is then cut off, so the next record lands
-    // where a reader finds it, and a file with a damaged header is moved aside. False with
+    // where a reader finds it, and a file with a damaged header is moved aside (closing it, and
+    // so letting go of its lock; so does finding that another writer moved it aside). False with
     // `error` set when the file cannot be read or fixed; true with `error` set when something
     // was dropped or moved that the caller should report.
-    // With `headerKnown` the caller vouches that no connection has started the file over since
-    // this one last read or wrote it: the header is then not read again, unless the records
-    // past the known end do not follow on (then everything is checked as without it).
-    bool Refresh(PreferenceChanges& logged, bool writer, std::string& error, bool headerKnown = false);
+    bool Refresh(PreferenceChanges& logged, bool writer, std::string& error);
     // True when the file may hold records this connection has not read (cheap: one fstat).
     bool MayHaveChanged() const;
 
-    // Appends one frame (the caller holds the write lock and has refreshed), creating the file
+    // The lock that puts every connection's appends and start-overs in one order: an
+    // open-file-description lock on the file itself, so two connections of one process exclude
+    // each other as two processes do, and a killed process drops it. Creates the file when there
+    // is none. Waits up to `timeoutMs` for another connection to let go; false with `error` set
+    // when it did not, or the file cannot be opened or locked.
+    bool Lock(int timeoutMs, std::string& error);
+    void Unlock();
+    bool Locked() const { return locked_; }
+
+    // Appends one frame (the caller holds the lock and has refreshed), creating the file
     // when there is none. On failure nothing of the record counts and the file ends where it did.
     bool Append(const PreferenceChanges& frame, std::string& error);
     // Forces the records to the disk.
     bool Sync(std::string& error);
-    // Starts the file over after its records were folded into the database (write lock held,
+    // Starts the file over after its records were folded into the database (lock held,
     // refreshed): nothing is left to replay.
     bool StartOver(std::string& error);
 
@@ -89,6 +96,7 @@ private:
     std::uint64_t end_ = 0;   // where the records read so far end
     std::uint64_t next_ = 1;  // sequence number of the next record
     std::uint64_t bytesWritten_ = 0;
+    bool locked_ = false;  // held on fd_; closing the file lets go of it
 };
 
 }  // namespace engine

@@ -535,6 +535,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 bool SqlitePreferenceStore::Open(const std::string& path, SqlitePreferenceOptions options) {
     Close();
     path_ = path;
+    busyTimeoutMs_ = options.busyTimeoutMs;
     std::error_code ec;
     fs::path file(path);
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
@@ -606,11 +607,12 @@ bool SqlitePreferenceStore::Open(const std::string& path, SqlitePreferenceOption
     }
     log_.Reset(logPath);
     if (!salvagedFrames.Empty()) {
-        bool ok = Lock() && WriteChanges(salvagedFrames) && StepDone(commit_.get());
+        bool ok = LockDatabase() && WriteChanges(salvagedFrames) && StepDone(commit_.get());
         if (!ok) {
             if (InTransaction()) StepDone(rollback_.get());
             pending_ = salvagedFrames;  // kept in memory and written at the end of the frame
         }
+        log_.Unlock();
     }
     CatchUp(false);
     return true;
@@ -657,6 +659,7 @@ void SqlitePreferenceStore::Close() {
         // log, which the next open reads.
         Fold();
         if (InTransaction()) StepDone(rollback_.get());
+        log_.Unlock();
         for (Statement* statement :
              {&begin_, &commit_, &rollback_, &select_, &selectAll_, &upsert_, &delete_, &deleteAll_})
             statement->reset();
@@ -667,7 +670,6 @@ void SqlitePreferenceStore::Close() {
     pending_ = {};
     logged_ = {};
     waiting_ = false;
-    appendedAt_.reset();
     failing_ = false;
     commits_ = 0;
     folds_ = 0;
@@ -692,17 +694,10 @@ void SqlitePreferenceStore::ReportFailure(std::string_view what, const std::stri
                "; changes are kept and written again at the end of the frame");
 }
 
-unsigned SqlitePreferenceStore::DataVersion() const {
-    unsigned version = 0;
-    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
-    return version;
-}
-
 bool SqlitePreferenceStore::CatchUp(bool locked) const {
     if (!locked && !log_.MayHaveChanged()) return true;
     std::string problem;
-    const bool headerKnown = locked && appendedAt_ && *appendedAt_ == DataVersion();
-    if (!log_.Refresh(logged_, locked, problem, headerKnown)) {
+    if (!log_.Refresh(logged_, locked, problem)) {
         ReportFailure("reading the frame log", problem);
         return false;
     }
@@ -710,23 +705,45 @@ bool SqlitePreferenceStore::CatchUp(bool locked) const {
     return true;
 }
 
-// The write lock, held from the frame's first write to its end as a SQLite transaction: frames
-// of all connections reach the log one after another, each after reading those before it.
+// The log's lock, held from the frame's first write to its end: frames of all connections reach
+// the log one after another, each after reading those before it. The database is not locked:
+// only folds write to it, and they take this lock too.
 bool SqlitePreferenceStore::Lock() {
     if (db_ == nullptr) return false;
-    if (InTransaction()) return true;
-    if (!StepDone(begin_.get())) {
-        ReportFailure("starting the frame's transaction");
-        return false;
+    // A damaged log moved aside, by this catching up or by another connection since this one
+    // opened it, goes with the lock held on it: the file at the path is locked and read anew.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (log_.Locked()) return true;
+        std::string error;
+        if (!log_.Lock(busyTimeoutMs_, error)) {
+            ReportFailure("locking the frame log", error);
+            return false;
+        }
+        if (!CatchUp(true)) {
+            log_.Unlock();
+            return false;
+        }
     }
-    const bool caughtUp = CatchUp(true);
-    // Vouched for again only by a frame this transaction appends.
-    appendedAt_.reset();
-    if (!caughtUp) {
-        StepDone(rollback_.get());
-        return false;
+    if (log_.Locked()) return true;
+    ReportFailure("locking the frame log", "the file was replaced while it was being read");
+    return false;
+}
+
+// A write to the database takes SQLite's write lock first and the log's second, always in that
+// order, and a frame holding the log's lets go of it before it folds: no two connections can
+// each hold the lock the other waits for.
+bool SqlitePreferenceStore::LockDatabase() {
+    if (db_ == nullptr) return false;
+    if (!InTransaction()) {
+        log_.Unlock();
+        if (!StepDone(begin_.get())) {
+            ReportFailure("starting a transaction");
+            return false;
+        }
     }
-    return true;
+    if (Lock()) return true;
+    StepDone(rollback_.get());
+    return false;
 }
 
 bool SqlitePreferenceStore::WriteChange(std::string_view key, const std::optional<PreferenceValue>& value) {
@@ -751,7 +768,7 @@ bool SqlitePreferenceStore::WriteChanges(const PreferenceChanges& changes) {
 bool SqlitePreferenceStore::Commit() {
     if (db_ == nullptr) return pending_.Empty();
     if (pending_.Empty()) {
-        if (InTransaction()) StepDone(commit_.get());
+        log_.Unlock();
         return true;
     }
     waiting_ = false;
@@ -759,9 +776,10 @@ bool SqlitePreferenceStore::Commit() {
     std::string error;
     if (!log_.Append(pending_, error)) {
         ReportFailure("logging the frame", error);
-        StepDone(rollback_.get());
+        log_.Unlock();
         return false;
     }
+    log_.Unlock();
     logged_.Then(pending_);
     pending_ = {};
     ++commits_;
@@ -770,53 +788,44 @@ bool SqlitePreferenceStore::Commit() {
         Log::Info("Preferences: changes are written to '" + path_ + "' again");
     }
     // The frame is committed with its record; folding is the database's catching up.
-    if (log_.Size() >= kFoldLogBytes)
-        Fold();
-    else if (StepDone(commit_.get()))
-        appendedAt_ = DataVersion();
+    if (log_.Size() >= kFoldLogBytes) Fold();
     return true;
 }
 
 bool SqlitePreferenceStore::Fold() {
-    // Nothing logged, nothing to fold: a store that was only read takes no write lock.
-    if (!InTransaction() && CatchUp(false) && !log_.HasRecords()) return true;
-    if (!Lock()) return false;
-    if (!log_.HasRecords()) {
-        StepDone(commit_.get());
-        return true;
-    }
-    std::string error;
-    if (!log_.Sync(error)) {
-        ReportFailure("flushing the frame log", error);
-        StepDone(rollback_.get());
-        return false;
-    }
-    if (!WriteChanges(logged_) || !StepDone(commit_.get())) {
-        ReportFailure("folding the frame log into the database");
-        if (InTransaction()) StepDone(rollback_.get());
-        return false;
-    }
-    ++folds_;
-    // Started over only if no other connection logged a frame since: its frame is folded next.
-    const std::uint64_t folded = log_.NextSequence();
-    if (!Lock()) return false;
-    if (log_.NextSequence() == folded) {
-        if (!log_.StartOver(error)) {
-            ReportFailure("starting the frame log over", error);
-            StepDone(rollback_.get());
-            return false;
+    // Nothing logged, nothing to fold: a store that was only read takes no lock.
+    if (!log_.Locked() && CatchUp(false) && !log_.HasRecords()) return true;
+    if (!LockDatabase()) return false;
+    bool ok = true;
+    if (log_.HasRecords()) {
+        std::string error;
+        if (!log_.Sync(error)) {
+            ReportFailure("flushing the frame log", error);
+            ok = false;
+        } else if (!WriteChanges(logged_) || !StepDone(commit_.get())) {
+            ReportFailure("folding the frame log into the database");
+            ok = false;
+        } else {
+            ++folds_;
+            // Still under the log's lock: no frame was logged since the records were read.
+            if (!log_.StartOver(error)) {
+                ReportFailure("starting the frame log over", error);
+                ok = false;
+            } else {
+                logged_ = {};
+            }
         }
-        logged_ = {};
     }
-    StepDone(commit_.get());
-    return true;
+    if (InTransaction()) StepDone(ok ? commit_.get() : rollback_.get());
+    log_.Unlock();
+    return ok;
 }
 
 std::optional<PreferenceValue> SqlitePreferenceStore::Find(std::string_view key) const {
     if (auto it = pending_.changes.find(key); it != pending_.changes.end()) return it->second;
     if (pending_.clearedAll || db_ == nullptr) return std::nullopt;
-    // Holding the write lock, this connection has read every frame there is.
-    if (!InTransaction()) CatchUp(false);
+    // Holding the log's lock, this connection has read every frame there is.
+    if (!log_.Locked()) CatchUp(false);
     return Lookup(key);
 }
 
@@ -836,9 +845,9 @@ std::optional<PreferenceValue> SqlitePreferenceStore::Lookup(std::string_view ke
 }
 
 void SqlitePreferenceStore::Set(std::string_view key, PreferenceValue value) {
-    if (db_ != nullptr && !InTransaction()) {
+    if (db_ != nullptr && !log_.Locked()) {
         // A value this connection knows to be new is a write whatever other connections did:
-        // the write lock reads their frames, so the log is looked at once, not before it too.
+        // the lock reads their frames, so the log is looked at once, not before it too.
         std::optional<PreferenceValue> known = Lookup(key);
         const bool same = known && SameValue(*known, value);
         if (same && !log_.MayHaveChanged()) return;
@@ -932,7 +941,7 @@ std::vector<PreferenceEntry> SqlitePreferenceStore::Entries() const {
     // reading them is seen as a change of the log, and the rows are read again.
     for (int attempt = 0; attempt < 8; ++attempt) {
         merged.clear();
-        if (!InTransaction()) CatchUp(false);
+        if (!log_.Locked()) CatchUp(false);
         if (db_ == nullptr || pending_.clearedAll || logged_.clearedAll) break;
         sqlite3_stmt* statement = selectAll_.get();
         ResetOnExit reset{statement};
@@ -940,7 +949,7 @@ std::vector<PreferenceEntry> SqlitePreferenceStore::Entries() const {
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
             merged.emplace(ColumnText(statement, 0), ReadValue(statement, 1, 2));
         if (rc != SQLITE_DONE) ReportFailure("listing the keys");
-        if (InTransaction() || !log_.MayHaveChanged()) break;
+        if (log_.Locked() || !log_.MayHaveChanged()) break;
     }
     apply(logged_);
     apply(pending_);

@@ -6,16 +6,17 @@
 // log, so a frame's writes land together or not at all: a process killed at any moment reopens
 // with the state of the last committed frame. A frame changes a few dozen bytes; the record
 // holds just those, where a SQLite commit would log every page it touched. The frame's record
-// is appended under SQLite's write lock (the frame holds it from its first write), so every
-// connection, in this process or another, appends to the one log in order. Every connection
-// reads the database through the log. When the log has grown past a limit, and at Save() and
-// Close(), its records are folded into the database in one commit and it starts over.
+// is appended under the log's own lock (the frame holds it from its first write), so every
+// connection, in this process or another, appends to the one log in order; the database is
+// not locked for it. Every connection reads the database through the log. When the log has
+// grown past a limit, and at Save() and Close(), its records are folded into the database in
+// one commit under SQLite's write lock and the log's, and it starts over.
 //
 // Appends are not flushed (like synchronous=NORMAL: a power loss can cost recent frames, never
 // mix two); a fold flushes the log before it commits, and Save() checkpoints the database
 // file, which fsyncs it, so saved values survive a power loss too.
 //
-// When another process holds the database lock, or the disk is full, the frame's writes stay
+// When another connection holds the lock, or the disk is full, the frame's writes stay
 // in memory: the store keeps serving reads from them and writes them at the next EndFrame or
 // Save instead of losing them.
 #include <cstdint>
@@ -38,9 +39,9 @@ namespace engine {
 std::string DefaultPreferencePath();
 
 struct SqlitePreferenceOptions {
-    // How long a write, commit or save waits for another process holding the database lock
-    // before it gives up for this frame [milliseconds]. The frame waits that long, so the game
-    // keeps it short; a command-line tool can wait longer.
+    // How long a write, commit or save waits for another connection holding the log's or the
+    // database's lock before it gives up for this frame [milliseconds]. The frame waits that long, so the
+    // game keeps it short; a command-line tool can wait longer.
     int busyTimeoutMs = 20;
 };
 
@@ -91,10 +92,10 @@ private:
     bool PrepareStatements();
     bool InTransaction() const;
     bool Lock();
+    bool LockDatabase();
     void HoldLock();
     bool CatchUp(bool locked) const;
     std::optional<PreferenceValue> Lookup(std::string_view key) const;
-    unsigned DataVersion() const;
     bool WriteChange(std::string_view key, const std::optional<PreferenceValue>& value);
     bool WriteChanges(const PreferenceChanges& changes);
     bool Commit();
@@ -111,11 +112,8 @@ private:
     // reads, so frames other connections logged show too.
     mutable PreferenceChanges logged_;
     mutable RedoLog log_;
-    bool waiting_ = false;  // the write lock was refused this frame
-    // The database's data version when this connection last committed a frame it appended.
-    // Another connection starts the log over only after folding it, which is a commit: while
-    // the version is the same, the log's header is the one this connection read or wrote.
-    std::optional<unsigned> appendedAt_;
+    bool waiting_ = false;  // the lock was refused this frame
+    int busyTimeoutMs_ = SqlitePreferenceOptions{}.busyTimeoutMs;
     // A failure was logged and no commit has succeeded since; keeps the log to one line per
     // outage instead of one per frame.
     mutable bool failing_ = false;

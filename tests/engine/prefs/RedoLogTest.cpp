@@ -15,7 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using engine::PreferenceChanges;
 using engine::PreferenceEntry;
+using engine::PreferenceValue;
 using engine::RedoLog;
 using engine::SqlitePreferenceStore;
 using testing::HasSubstr;
@@ -288,6 +290,41 @@ TEST_F(FrameLog, ALogWithADamagedHeaderIsKeptAsideAndTheStoreTakesNewFrames) {
     engine::MemoryPreferenceStore expected;
     for (int frame : {1, 2, 3, 4, 7, 8}) WriteFrame(expected, frame);
     EXPECT_EQ(reopened.Entries(), expected.Entries());
+}
+
+// Two connections have the log open when its header is found damaged: the one that moves it
+// aside starts the new log, and the other, still holding the old file, writes its frame into
+// that new log instead of moving it aside in turn.
+TEST_F(FrameLog, AConnectionHoldingALogAnotherMovedAsideWritesToTheNewOne) {
+    SqlitePreferenceStore game;
+    SqlitePreferenceStore tool;
+    ASSERT_TRUE(game.Open(path_));
+    ASSERT_TRUE(tool.Open(path_));
+    game.SetInt("Coin", 1);
+    ASSERT_TRUE(game.EndFrame());
+    ASSERT_EQ(tool.GetInt("Coin"), 1);
+    std::string damaged = prefs_test::ReadBytes(log_);
+    damaged[2] ^= 0x20;
+    prefs_test::WriteBytes(log_, damaged);
+
+    prefs_test::LogCapture log;
+    game.SetInt("Coin", 2);
+    ASSERT_TRUE(game.EndFrame());
+    tool.SetInt("Gem", 3);
+    ASSERT_TRUE(tool.EndFrame());
+    EXPECT_EQ(tool.GetInt("Coin"), 2);
+
+    int movedAside = 0;
+    for (const std::string& name : dir_.Names())
+        movedAside += name.find("prefs.db-redo.corrupt-") == 0 ? 1 : 0;
+    EXPECT_EQ(movedAside, 1);
+    PreferenceChanges logged;
+    EXPECT_EQ(RedoLog::Parse(prefs_test::ReadBytes(log_), logged), 2);
+    SqlitePreferenceStore reader;
+    ASSERT_TRUE(reader.Open(path_));
+    EXPECT_EQ(reader.Entries(),
+              (std::vector<PreferenceEntry>{{"Coin", PreferenceValue{2}}, {"Gem", PreferenceValue{3}}}));
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 }  // namespace

@@ -134,14 +134,13 @@ bool Collider::Described() const {
 
 bool Collider::ObjectHandles(TriggerPhase phase) {
     const GameObject& o = gameObject();
-    const std::uint64_t version = Engine::Get().StructureVersion();
-    if (handlersAt_ != version || handlersOf_ != o.components().size()) {
+    if (!handlersKnown_ || handlersAt_ != o.componentChanges()) {
         handlers_ = 0;
         for (const auto& c : o.components())
             for (TriggerPhase p : {TriggerPhase::Enter, TriggerPhase::Stay, TriggerPhase::Exit})
                 if (c->KnownType().Overrides(CallbackOf(p))) handlers_ |= 1u << static_cast<unsigned>(p);
-        handlersAt_ = version;
-        handlersOf_ = o.components().size();
+        handlersKnown_ = true;
+        handlersAt_ = o.componentChanges();
     }
     return ((handlers_ >> static_cast<unsigned>(phase)) & 1u) != 0;
 }

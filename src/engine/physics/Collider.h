@@ -41,12 +41,11 @@ private:
     bool ObjectHandles(TriggerPhase phase);
     ColliderId id_ = kNoCollider;
     ColliderDef synced_;
-    // The trigger callbacks the object's components override, as of the engine's structure
-    // version and component count in handlersAt_ (any component added or removed anywhere moves
-    // the version on, so a kept mask never misses a handler).
+    // The trigger callbacks the object's components override, as they were when the object's
+    // component changes stood at handlersAt_.
+    bool handlersKnown_ = false;
     std::uint8_t handlers_ = 0;
-    std::uint64_t handlersAt_ = 0;
-    std::size_t handlersOf_ = 0;
+    std::uint32_t handlersAt_ = 0;
 };
 
 class BoxCollider final : public Collider {

@@ -132,16 +132,20 @@ bool Collider::Described() const {
            ShapeDescribes(synced_);
 }
 
-bool Collider::ObjectHandles(TriggerPhase phase) {
+void Collider::KeepHandlers() {
     const GameObject& o = gameObject();
-    if (!handlersKnown_ || handlersAt_ != o.componentChanges()) {
-        handlers_ = 0;
-        for (const auto& c : o.components())
-            for (TriggerPhase p : {TriggerPhase::Enter, TriggerPhase::Stay, TriggerPhase::Exit})
-                if (c->KnownType().Overrides(CallbackOf(p))) handlers_ |= 1u << static_cast<unsigned>(p);
-        handlersKnown_ = true;
-        handlersAt_ = o.componentChanges();
-    }
+    handlers_ = 0;
+    for (const auto& c : o.components())
+        for (TriggerPhase p : {TriggerPhase::Enter, TriggerPhase::Stay, TriggerPhase::Exit})
+            if (c->KnownType().Overrides(CallbackOf(p))) handlers_ |= 1u << static_cast<unsigned>(p);
+    handlersKnown_ = true;
+    handlersAt_ = o.componentChanges();
+}
+
+// Asked twice per trigger event and nearly always answered from the kept mask: the scan stays
+// out of line so that this inlines into the delivery loop.
+inline bool Collider::ObjectHandles(TriggerPhase phase) {
+    if (!handlersKnown_ || handlersAt_ != gameObject().componentChanges()) KeepHandlers();
     return ((handlers_ >> static_cast<unsigned>(phase)) & 1u) != 0;
 }
 

@@ -39,6 +39,7 @@ private:
     // Whether any component of the object handles `phase`'s callback. Most trigger events reach
     // objects with no handler for them; this lets the step pass those by without a scan.
     bool ObjectHandles(TriggerPhase phase);
+    void KeepHandlers();  // takes handlers_ from the object's components now
     ColliderId id_ = kNoCollider;
     ColliderDef synced_;
     // The trigger callbacks the object's components override, as they were when the object's

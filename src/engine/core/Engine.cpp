@@ -502,6 +502,7 @@ void Engine::Clone(const GameObject& original, GameObject* into, ObjectTree& tre
                 nc->gameObject_ = d;
                 made = nc.get();
                 d->components_.push_back(std::move(nc));
+                ++d->componentChanges_;
             }
             copies[c.get()] = made;
             pairs.emplace_back(c.get(), made);
@@ -566,6 +567,7 @@ bool Engine::BuildContents(GameObject& object) {
         for (std::size_t i = componentsBefore; i < object.components_.size(); ++i)
             Unlist(*object.components_[i]);
         object.components_.resize(componentsBefore);
+        ++object.componentChanges_;
         object.transform_->children_.resize(childrenBefore);
         object.tag_ = tag;
         object.layer_ = layer;
@@ -714,6 +716,7 @@ void Engine::DestroyComponentNow(Component& c) {
     c.Type().MarkChanged(++structureVersion_);
     Unlist(c);
     std::erase_if(o.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    ++o.componentChanges_;
 }
 
 void Engine::DestroyNow(GameObject& root) {

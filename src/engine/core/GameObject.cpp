@@ -40,6 +40,7 @@ Component* GameObject::AddComponent(const ComponentType& type) {
     c->gameObject_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    ++componentChanges_;
     Engine::Get().OnComponentAdded(*raw);
     if (adopted_) Engine::Get().RegisterComponent(*raw);
     return raw;

@@ -97,6 +97,9 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Moves on whenever a component is added to the object or taken off it, so that what is
+    // kept about its components elsewhere (physics' trigger handlers) can tell it is stale.
+    std::uint32_t componentChanges() const { return componentChanges_; }
 
     // "Root/Child/Grandchild" from the scene roots.
     std::string Path() const;
@@ -118,6 +121,7 @@ private:
     std::uint64_t listOrder_ = 0;     // grows along the engine's object list
     Transform* transform_ = nullptr;  // components_[0]
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint32_t componentChanges_ = 0;
     std::unique_ptr<DeferredContents> deferred_;
 };
 

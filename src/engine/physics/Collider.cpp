@@ -25,7 +25,9 @@ struct PhysicsState {
     // Tracked objects whose transform moved since their pose was last given to the world, in
     // the order they first moved: most never move, so the step looks at these only.
     std::vector<PhysicsObjectId> moved;
-    std::unordered_map<ColliderId, Ref<Collider>> colliders;
+    // By id: the world numbers colliders from 1 and never reuses an id, so trigger events
+    // resolve by index (a slot per collider ever made, emptied when it goes).
+    std::vector<Ref<Collider>> colliders;
     // Enabled colliders, whose fields may be written at any time (tweens, upgrades, the
     // inspector): the step compares each one's description with what the world has.
     std::vector<Ref<Collider>> enabled;
@@ -130,6 +132,23 @@ bool Collider::Described() const {
            ShapeDescribes(synced_);
 }
 
+void Collider::KeepHandlers() {
+    const GameObject& o = gameObject();
+    handlers_ = 0;
+    for (const auto& c : o.components())
+        for (TriggerPhase p : {TriggerPhase::Enter, TriggerPhase::Stay, TriggerPhase::Exit})
+            if (c->KnownType().Overrides(CallbackOf(p))) handlers_ |= 1u << static_cast<unsigned>(p);
+    handlersKnown_ = true;
+    handlersAt_ = o.componentChanges();
+}
+
+// Asked twice per trigger event and nearly always answered from the kept mask: the scan stays
+// out of line so that this inlines into the delivery loop.
+inline bool Collider::ObjectHandles(TriggerPhase phase) {
+    if (!handlersKnown_ || handlersAt_ != gameObject().componentChanges()) KeepHandlers();
+    return ((handlers_ >> static_cast<unsigned>(phase)) & 1u) != 0;
+}
+
 void Collider::OnEnable() {
     PhysicsState& s = Ready();
     Physics::Track(gameObject());
@@ -140,6 +159,7 @@ void Collider::OnEnable() {
             Log::Error("Collider on '" + gameObject().Path() + "' has an invalid shape");
             return;
         }
+        if (s.colliders.size() <= id_) s.colliders.resize(std::size_t{id_} + 1);
         s.colliders[id_] = this;
     } else {
         s.world->SetColliderEnabled(id_, true);
@@ -160,7 +180,7 @@ void Collider::OnDestroy() {
     PhysicsState& s = State();
     std::erase(s.enabled, Ref<Collider>(this));
     s.world->RemoveCollider(id_);
-    s.colliders.erase(id_);
+    s.colliders[id_] = nullptr;
     id_ = kNoCollider;
     Physics::DispatchPending();
     Physics::Untrack(gameObject());
@@ -316,8 +336,7 @@ void Physics::OnMoved(Transform& t) {
 
 Collider* Physics::Resolve(ColliderId id) {
     auto& colliders = State().colliders;
-    auto it = colliders.find(id);
-    return it != colliders.end() ? it->second.get() : nullptr;
+    return id < colliders.size() ? colliders[id].get() : nullptr;
 }
 
 void Physics::DispatchPending() {
@@ -337,8 +356,10 @@ void Physics::DispatchPending() {
         Collider* b = Resolve(e.b.collider);
         if (a == nullptr || b == nullptr) continue;
         Ref<Collider> ra(a), rb(b);
-        Deliver(a->gameObject(), e.phase, *b);
-        if (ra && rb) Deliver(rb->gameObject(), e.phase, *ra);
+        // Each side's handlers are looked for only when it is its turn: the first side's
+        // callbacks may add or remove components on the second.
+        if (a->ObjectHandles(e.phase)) Deliver(a->gameObject(), e.phase, *b);
+        if (ra && rb && rb->ObjectHandles(e.phase)) Deliver(rb->gameObject(), e.phase, *ra);
     }
 }
 

@@ -36,8 +36,17 @@ protected:
 private:
     friend class Physics;
     bool Described() const;  // Describe() == synced_
+    // Whether any component of the object handles `phase`'s callback. Most trigger events reach
+    // objects with no handler for them; this lets the step pass those by without a scan.
+    bool ObjectHandles(TriggerPhase phase);
+    void KeepHandlers();  // takes handlers_ from the object's components now
     ColliderId id_ = kNoCollider;
     ColliderDef synced_;
+    // The trigger callbacks the object's components override, as they were when the object's
+    // component changes stood at handlersAt_.
+    bool handlersKnown_ = false;
+    std::uint8_t handlers_ = 0;
+    std::uint32_t handlersAt_ = 0;
 };
 
 class BoxCollider final : public Collider {
@@ -95,7 +104,7 @@ public:
 private:
     friend class Physics;
     void SyncSettings();  // pushes changed flags to the world body
-    Vec3 velocity_;  // applied when the body joins the world, and kept from the last step
+    Vec3 velocity_;       // applied when the body joins the world, and kept from the last step
     RigidBodyDef synced_;
     bool inWorld_ = false;
 };
@@ -118,7 +127,8 @@ public:
 
     static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, PhysicsHit& hit,
                         std::uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
-    static std::vector<Collider*> OverlapSphere(Vec3 center, float radius, std::uint32_t layerMask = kAllLayers,
+    static std::vector<Collider*> OverlapSphere(Vec3 center, float radius,
+                                                std::uint32_t layerMask = kAllLayers,
                                                 QueryTriggers triggers = QueryTriggers::Ignore);
 
     // Used by the components.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "FrameStepping.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -32,6 +36,27 @@ class InheritedSpy final : public TriggerSpy {
 // Handles none: trigger events pass it by.
 class Bystander final : public Component {
     MANSION_COMPONENT(Bystander, Component)
+};
+
+// Writes into a log that outlives it, so a case can destroy it and still read what it heard.
+class StayLog final : public Component {
+    MANSION_COMPONENT(StayLog, Component)
+public:
+    void OnTriggerStay(Collider& other) override { log->push_back(other.gameObject().name()); }
+    std::vector<std::string>* log = nullptr;
+};
+
+// On its first stay gives the other side's object a StayLog, from inside the delivery.
+class GivesStayLog final : public Component {
+    MANSION_COMPONENT(GivesStayLog, Component)
+public:
+    void OnTriggerStay(Collider& other) override {
+        if (given) return;
+        given = true;
+        other.gameObject().AddComponent<StayLog>()->log = log;
+    }
+    std::vector<std::string>* log = nullptr;
+    bool given = false;
 };
 
 class ColliderComponents : public ::testing::Test {
@@ -305,6 +330,57 @@ TEST_F(ColliderComponents, EveryHandlerOfAnObjectGetsTheEventHoweverMany) {
     for (std::size_t i = 0; i < spies.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(spies[i]->log, std::vector<std::string>{"enter:Mover"});
+    }
+}
+
+// Trigger events skip objects with no handler for them; which objects have one must follow
+// components added, removed or disabled while a pair stays, even from inside a delivery.
+TEST_F(ColliderComponents, HandlersChangedWhileAPairStaysHearExactlyTheStaysAfterTheChange) {
+    struct Case {
+        const char* name;
+        // Made after two frames of staying with no handler on either side.
+        std::function<void(ColliderComponents&, std::vector<std::string>&)> change;
+        std::size_t heard;  // stays over the three frames that follow
+    };
+    const std::vector<Case> cases = {
+        {"added", [](ColliderComponents& t, auto& log) { t.mover->AddComponent<StayLog>()->log = &log; }, 3},
+        // Disabled components hear their object's triggers as they always have.
+        {"added disabled",
+         [](ColliderComponents& t, auto& log) {
+             auto* l = t.mover->AddComponent<StayLog>();
+             l->log = &log;
+             l->SetEnabled(false);
+         },
+         3},
+        // Given to the side delivered second by the side delivered first, it hears that same stay.
+        {"added by the other side's callback",
+         [](ColliderComponents& t, auto& log) {
+             GameObject* first = Physics::IdOf(*t.zone) < Physics::IdOf(*t.mover) ? t.zone : t.mover;
+             first->AddComponent<GivesStayLog>()->log = &log;
+         },
+         3},
+        // Gone at the end of the frame: it hears that frame's stay only.
+        {"added then destroyed",
+         [](ColliderComponents& t, auto& log) {
+             auto* l = t.mover->AddComponent<StayLog>();
+             l->log = &log;
+             Destroy(l);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Get().Reset();
+        Build(5);
+        Destroy(zoneSpy);
+        Destroy(moverSpy);
+        Frames(1);
+        mover->transform().SetPosition({0, 0, 0});
+        Frames(2);
+        std::vector<std::string> log;
+        c.change(*this, log);
+        Frames(3);
+        EXPECT_EQ(log.size(), c.heard);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Placement of an object: local position, rotation and scale under an optional parent.
 // World values are computed on request by walking up the parents and kept until this transform
-// or one above it moves (physics reads every collider's pose each step; most never move).
+// or one above it moves (agents, look-ats and the physics read placements many times a frame;
+// most objects never move).
 #include <cstdint>
 #include <cstring>
 #include <vector>

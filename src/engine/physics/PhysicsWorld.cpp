@@ -1007,7 +1007,7 @@ std::span<const PhysicsObjectId> PhysicsWorld::movedObjects() const {
 
 std::vector<TriggerEvent> PhysicsWorld::TakeTriggerEvents() {
     std::vector<TriggerEvent> out;
-    out.swap(impl_->events);
+    TakeTriggerEvents(out);
     return out;
 }
 

@@ -194,9 +194,9 @@ TEST_F(FrameLog, ConnectionsReadEachOthersFramesThroughTheLogAndAcrossFolds) {
     EXPECT_EQ(reopened.Entries(), expected.Entries());
 }
 
-// A writer that logged the last frame need not read the log's header before its next one,
-// unless another connection has folded and started the log over meanwhile: here the tool's
-// new frame leaves the log exactly as long as the game's frame had, with other numbers.
+// A writer must not judge the log by its length alone: here another connection folds and
+// starts the log over, and its new frame leaves the log exactly as long as the game's frame had,
+// with other numbers.
 TEST_F(FrameLog, ALogStartedOverByAnotherConnectionToTheSameLengthIsReadAnew) {
     SqlitePreferenceStore game;
     SqlitePreferenceStore tool;
